@@ -1,0 +1,26 @@
+#include "ConsoleHost.h"
+
+#include <cstdio>
+
+#include "core/AppState.h"
+
+void ConsoleHost::setStatus(int panel, const QString& text)
+{
+    Host::setStatus(panel, text);
+    if (panel == 0 || (panel == 1 && echoPanel1)) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+bool ConsoleHost::confirm(const QString& question)
+{
+    std::fprintf(stderr, "%s %s\n", question.toLocal8Bit().constData(), overwrite ? "Yes" : "No");
+    return overwrite;
+}
+
+int ConsoleHost::askLinesPerFile(int)
+{
+    kvr::state().LinesPerFile = linesPerFile;
+    return linesPerFile;
+}

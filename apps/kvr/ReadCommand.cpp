@@ -1,0 +1,9 @@
+#include <cstdio>
+
+#include "Commands.h"
+
+int cmdRead(const QStringList&)
+{
+    std::fputs("kvr: 'read' is not available yet\n", stderr);
+    return 1;
+}

@@ -1,0 +1,177 @@
+#include "core/DateTimeFormat.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace kvr {
+
+namespace {
+const QDate epoch(1899, 12, 30);
+
+// Reads one to maxDigits digits; returns -1 when there is no digit.
+int readNumber(QStringView s, qsizetype& i, int maxDigits)
+{
+    int value = 0;
+    int digits = 0;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+        if (++digits > maxDigits) return -1;
+        value = value * 10 + (s[i].unicode() - '0');
+        ++i;
+    }
+    return digits ? value : -1;
+}
+}  // namespace
+
+const AppFormatSettings& appFormatSettings()
+{
+    static const AppFormatSettings settings;
+    return settings;
+}
+
+double encodeDateTime(const QDate& date, qint64 msOfDay)
+{
+    return double(epoch.daysTo(date)) + double(msOfDay) / double(MsPerDay);
+}
+
+double nowDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return encodeDateTime(now.date(), now.time().msecsSinceStartOfDay());
+}
+
+qint64 toMilliseconds(double dateTime) { return std::llround(dateTime * double(MsPerDay)); }
+
+double fromMilliseconds(qint64 ms)
+{
+    // Whole days and the fraction separately, so that large values keep their milliseconds.
+    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    return double(days) + double(ms - days * MsPerDay) / double(MsPerDay);
+}
+
+QDate dateOf(double dateTime)
+{
+    const qint64 ms = toMilliseconds(dateTime);
+    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    return epoch.addDays(days);
+}
+
+qint64 msOfDayOf(double dateTime)
+{
+    const qint64 ms = toMilliseconds(dateTime);
+    const qint64 r = ms % MsPerDay;
+    return r < 0 ? r + MsPerDay : r;
+}
+
+QString dateText(double dateTime)
+{
+    const QDate d = dateOf(dateTime);
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString timeText(double dateTime)
+{
+    const qint64 s = msOfDayOf(dateTime) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString dateTimeText(double dateTime) { return dateText(dateTime) + QLatin1Char(' ') + timeText(dateTime); }
+
+int expandTwoDigitYear(int year, int currentYear)
+{
+    const int base = currentYear - 50;
+    int y = year + base / 100 * 100;
+    if (y < base) y += 100;
+    return y;
+}
+
+namespace {
+std::optional<double> scanDate(QStringView s, qsizetype& i)
+{
+    const int day = readNumber(s, i, 2);
+    if (day < 0 || i >= s.size() || s[i] != u'/') return std::nullopt;
+    ++i;
+    const int month = readNumber(s, i, 2);
+    if (month < 0 || i >= s.size() || s[i] != u'/') return std::nullopt;
+    ++i;
+    const qsizetype yearStart = i;
+    int year = readNumber(s, i, 4);
+    if (year < 0) return std::nullopt;
+    if (i - yearStart <= 2) year = expandTwoDigitYear(year, QDate::currentDate().year());
+    const QDate d(year, month, day);
+    if (!d.isValid() || year < 1) return std::nullopt;
+    return double(epoch.daysTo(d));
+}
+
+std::optional<qint64> scanTime(QStringView s, qsizetype& i)
+{
+    const int h = readNumber(s, i, 2);
+    if (h < 0 || i >= s.size() || s[i] != u':') return std::nullopt;
+    ++i;
+    const int m = readNumber(s, i, 2);
+    if (m < 0) return std::nullopt;
+    int sec = 0;
+    int ms = 0;
+    if (i < s.size() && s[i] == u':') {
+        ++i;
+        sec = readNumber(s, i, 2);
+        if (sec < 0) return std::nullopt;
+        if (i < s.size() && s[i] == u'.') {
+            ++i;
+            const qsizetype start = i;
+            ms = readNumber(s, i, 3);
+            if (ms < 0) return std::nullopt;
+            for (qsizetype k = i - start; k < 3; ++k) ms *= 10;
+        }
+    }
+    if (h > 23 || m > 59 || sec > 59) return std::nullopt;
+    return ((qint64(h) * 60 + m) * 60 + sec) * 1000 + ms;
+}
+
+QStringView trimmed(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    return s.mid(b, e - b);
+}
+}  // namespace
+
+std::optional<double> parseDate(QStringView text)
+{
+    const QStringView s = trimmed(text);
+    qsizetype i = 0;
+    auto d = scanDate(s, i);
+    if (!d || i != s.size()) return std::nullopt;
+    return d;
+}
+
+std::optional<double> parseTime(QStringView text)
+{
+    const QStringView s = trimmed(text);
+    qsizetype i = 0;
+    auto t = scanTime(s, i);
+    if (!t || i != s.size()) return std::nullopt;
+    return double(*t) / double(MsPerDay);
+}
+
+std::optional<double> parseDateTime(QStringView text)
+{
+    const QStringView s = trimmed(text);
+    qsizetype i = 0;
+    auto d = scanDate(s, i);
+    if (!d) return std::nullopt;
+    if (i == s.size()) return d;
+    if (s[i] != u' ') return std::nullopt;
+    while (i < s.size() && s[i] == u' ') ++i;
+    auto t = scanTime(s, i);
+    if (!t || i != s.size()) return std::nullopt;
+    return *d + double(*t) / double(MsPerDay);
+}
+
+}  // namespace kvr

@@ -1,0 +1,39 @@
+#include "core/Paths.h"
+
+#include <QDir>
+
+#include "core/Families.h"
+
+namespace kvr::paths {
+
+QString root()
+{
+    const QString env = qEnvironmentVariable("KVR_STUDIO_HOME");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/Brenmoor Software/KVR Studio");
+#else
+    return QDir::homePath() + QStringLiteral("/KVR Studio");
+#endif
+}
+
+QString setupDir() { return root() + QStringLiteral("/Setup"); }
+QString dataDir() { return root() + QStringLiteral("/Data"); }
+QString familyDataDir(int family)
+{
+    return dataDir() + QLatin1Char('/') + QString::fromLatin1(familyInfo(family).code) + QLatin1Char('/');
+}
+QString manualsDir() { return root() + QStringLiteral("/Manuals"); }
+QString settingsFile() { return setupDir() + QStringLiteral("/KVRSTUDIO.INI"); }
+QString colSizesFile() { return setupDir() + QStringLiteral("/colsizes.ini"); }
+QString comPortsFile() { return setupDir() + QStringLiteral("/comports.ini"); }
+
+bool ensureFolders()
+{
+    QDir dir;
+    bool ok = dir.mkpath(setupDir()) && dir.mkpath(manualsDir());
+    for (int f = 1; f <= FamilyCount; ++f) ok = dir.mkpath(familyDataDir(f)) && ok;
+    return ok;
+}
+
+}  // namespace kvr::paths

@@ -1,0 +1,135 @@
+#include "core/Settings.h"
+
+#include "core/AppState.h"
+#include "core/Host.h"
+#include "core/IniFile.h"
+#include "core/Paths.h"
+
+namespace kvr {
+
+namespace {
+QString numbered(const char* text, int n) { return QString::fromLatin1(text) + QString::number(n); }
+
+// The flags end the same way whether the read or write succeeded or not.
+struct ReadEnd {
+    ~ReadEnd()
+    {
+        state().IndexLoaded = 1;
+        state().UserDisplayRequest = 0;
+    }
+};
+struct WriteEnd {
+    ~WriteEnd() { state().UserDisplayRequest = 0; }
+};
+}  // namespace
+
+QString sanitizedDisplayName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    n.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return n;
+}
+
+void ReadIniFile()
+{
+    auto& s = state();
+    if (s.ResetOnRead == 1) ResetApplicationData();
+    ReadEnd end;
+    const IniFile ini(paths::settingsFile());
+    if (s.IndexLoaded == 0) s.UserDisplayIndex = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Index"), 1);
+    s.ComPortNumber = ini.readInteger(QStringLiteral("Instrument"), QStringLiteral("ComPort"), 1);
+    s.InstrumentFamily = ini.readInteger(QStringLiteral("Instrument"), QStringLiteral("Type"), 1);
+    if (s.UserDisplayRequest != 1) return;
+
+    host().closeDisplayWindows();
+    for (int i = 1; i <= 2; ++i) {
+        const QString section = numbered("Display ", i);
+        host().setUserDisplayCaption(
+            i, ini.readString(section, QStringLiteral("Form Name"), numbered("User Display ", i)));
+    }
+    const QString section = numbered("Display ", s.UserDisplayIndex);
+    s.LayoutScreenCount = ini.readInteger(section, QStringLiteral("Form Screens"), 0);
+    for (int k = 1; k <= s.LayoutScreenCount; ++k) {
+        WindowLayout& p = s.PendingLayout;
+        p.Style = ini.readString(section, numbered("Form Style ", k), QStringLiteral("MDIScroll"));
+        p.ActionFlag = ini.readInteger(section, numbered("Action Flag ", k), 0);
+        p.Color = ini.readInteger(section, numbered("Form Color ", k), 16777215);
+        p.FontName = ini.readString(section, numbered("Font Name ", k), QStringLiteral("Arial"));
+        p.FontCharset = quint8(ini.readInteger(section, numbered("Font CharSet ", k), 1));
+        p.FontColor = ini.readInteger(section, numbered("Font Color ", k), 0);
+        p.FontSize = ini.readInteger(section, numbered("Font Size ", k), 8);
+        p.FontStyle = quint8(ini.readInteger(section, numbered("Font Style ", k), 0));
+        p.Top = ini.readInteger(section, numbered("Form Top ", k), 0);
+        p.Left = ini.readInteger(section, numbered("Form Left ", k), 0);
+        p.Height = ini.readInteger(section, numbered("Form Height ", k), 240);
+        p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
+        host().openWindowByName(p.Style);
+    }
+}
+
+void WriteIniFile()
+{
+    auto& s = state();
+    WriteEnd end;
+    IniFile ini(paths::settingsFile());
+    ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Index"), s.UserDisplayIndex);
+    ini.writeInteger(QStringLiteral("Instrument"), QStringLiteral("ComPort"), s.ComPortNumber);
+    ini.writeInteger(QStringLiteral("Instrument"), QStringLiteral("Type"), s.InstrumentFamily);
+    if (s.UserDisplayRequest != 1) return;
+
+    const int n = s.UserDisplayIndex;
+    const QString name = n == 1 || n == 2 ? sanitizedDisplayName(host().userDisplayCaption(n)) : QString();
+    const QList<ChildWindowInfo> children = host().childWindowsLastFirst();
+    s.LayoutScreenCount = int(children.size());
+    const QString section = numbered("Display ", n);
+    ini.writeString(section, QStringLiteral("Form Name"), name);
+    ini.writeInteger(section, QStringLiteral("Form Screens"), s.LayoutScreenCount);
+    for (int k = 1; k <= s.LayoutScreenCount; ++k) {
+        const ChildWindowInfo& child = children[k - 1];
+        WindowLayout& p = s.PendingLayout;
+        p.Style = child.layout.Style;
+        ini.writeString(section, numbered("Form Style ", k), p.Style);
+        if (child.kind != ChildWindowInfo::Other) {
+            const int index = child.screenNumber - 1;
+            p.ActionFlag = index >= 0 && index < s.ActionFlags.size() ? s.ActionFlags[index] : 0;
+            p.Color = child.kind == ChildWindowInfo::Scroll ? child.layout.Color : 0;
+            p.FontName = child.layout.FontName;
+            p.FontCharset = child.layout.FontCharset;
+            p.FontColor = child.layout.FontColor;
+            p.FontSize = child.layout.FontSize;
+            p.FontStyle = child.layout.FontStyle;
+        }
+        p.Top = child.layout.Top;
+        p.Left = child.layout.Left;
+        p.Height = child.layout.Height;
+        p.Width = child.layout.Width;
+        ini.writeInteger(section, numbered("Action Flag ", k), p.ActionFlag);
+        ini.writeInteger(section, numbered("Form Color ", k), p.Color);
+        ini.writeString(section, numbered("Font Name ", k), p.FontName);
+        ini.writeInteger(section, numbered("Font CharSet ", k), p.FontCharset);
+        ini.writeInteger(section, numbered("Font Color ", k), p.FontColor);
+        ini.writeInteger(section, numbered("Font Size ", k), p.FontSize);
+        ini.writeInteger(section, numbered("Font Style ", k), p.FontStyle);
+        ini.writeInteger(section, numbered("Form Top ", k), p.Top);
+        ini.writeInteger(section, numbered("Form Left ", k), p.Left);
+        ini.writeInteger(section, numbered("Form Height ", k), p.Height);
+        ini.writeInteger(section, numbered("Form Width ", k), p.Width);
+    }
+}
+
+void LoadUserDisplay(int index)
+{
+    state().UserDisplayIndex = index;
+    state().UserDisplayRequest = 1;
+    ReadIniFile();
+}
+
+void SaveUserDisplay(int index)
+{
+    state().UserDisplayIndex = index;
+    state().UserDisplayRequest = 1;
+    WriteIniFile();
+}
+
+}  // namespace kvr

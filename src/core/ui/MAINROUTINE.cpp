@@ -1,0 +1,468 @@
+#include "core/ui/MAINROUTINE.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+
+#include "core/AppState.h"
+#include "core/ComPorts.h"
+#include "core/DateTimeFormat.h"
+#include "core/Error.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "core/ui/Artwork.h"
+#include "core/ui/DisplayNameDlg.h"
+#include "core/ui/DisplayWindow.h"
+#include "core/ui/Forms.h"
+#include "core/ui/KvrApplication.h"
+#include "core/ui/VclColor.h"
+#include "core/ui/Warning1.h"
+#include "datafiles/DataReader.h"
+#include "displays/ui/GRAPHWIN.h"
+#include "displays/ui/SCROLLWIN.h"
+#include "link/Uploader.h"
+#include "link/ui/SELECTION_4.h"
+#include "seawater/TRANSLATE.h"
+#include "seawater/ui/FileSizeSelect.h"
+
+namespace kvr::ui {
+
+namespace {
+struct ManualItem {
+    const char* name;
+    const char* caption;
+    const char* document;
+    const char* hint;
+};
+const ManualItem manualItems[] = {
+    {"Manual1", "Model 0347K KVR", "Model0347KKVR.pdf", "Opens 0347K KVR Manual"},
+    {"Manual3", "Model 915 KVR", "Model915KVR.pdf", "Opens Model 915 KVR Manual"},
+    {"Manual4", "Pelorus II", "PelorusII.pdf", "Opens PelorusII Manual"},
+    {"Manual7", "Model 936 KVR", "Model936KVR.pdf", "Opens Model 936 Manual"},
+    {"Manual8", "Model 938 KVR", "Model938KVR.pdf", "Opens Model 938 Manual"},
+    {"Manual5", "Model 6616 KVR", "Model6616KVR.pdf", "Opens Model 6616 KVR Manual"},
+    {"Manual2", "Model 470 / 471 KVR", "Model471KVR.pdf", "Opens Model 471 KVR Manual"},
+    {"Manual6", "Model 529 KVR", "Model529KVR.pdf", "Opens Model 529 KVR Manual"},
+};
+
+bool isDisplay(QMdiSubWindow* sub) { return sub && dynamic_cast<DisplayWindow*>(sub->widget()); }
+}  // namespace
+
+WindowLayout mainWindowFontLayout()
+{
+    WindowLayout l;
+    l.FontName = QStringLiteral("Arial");
+    l.FontCharset = 1;
+    l.FontColor = clWindowText;
+    l.FontSize = 8;
+    l.FontStyle = 0;
+    return l;
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make_unique<Uploader>())
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("KVR Studio"));
+    setWindowIcon(applicationIcon());
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    setFont(f);
+
+    mdiArea_ = new BackdropMdiArea(this);
+    setCentralWidget(mdiArea_);
+
+    buildActions();
+    buildMenus();
+    buildStatusBar();
+
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
+    Timer1.start();
+    Timer5.setInterval(1000);
+    connect(&Timer5, &QTimer::timeout, this, [this] { guard([this] { Timer5Timer(); }); });
+    Timer1Timer();
+}
+
+TMainForm::~TMainForm()
+{
+    if (&host() == this) setHost(nullptr);
+}
+
+QAction* TMainForm::makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)())
+{
+    auto* a = new QAction(caption, this);
+    a->setStatusTip(hint);
+    connect(a, &QAction::triggered, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    return a;
+}
+
+void TMainForm::buildActions()
+{
+    FileOpen1 = makeAction(QStringLiteral("Open File"), QStringLiteral("Opens an existing file"), &TMainForm::FileOpen1Execute);
+    FileOpen1->setObjectName(QStringLiteral("FileOpen1"));
+    FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileOpen1->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(FileOpen1);
+    FileOpen2 = new QAction(QStringLiteral("Translate File"), this);
+    FileOpen2->setObjectName(QStringLiteral("FileOpen2"));
+    FileOpen2->setStatusTip(QStringLiteral("Opens an existing file"));
+    Button1 = makeAction(QStringLiteral("Translate"), QString(), &TMainForm::Button1Click);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setVisible(false);
+
+    OpenScroll1 = makeAction(QStringLiteral("Scroll Display"), QString(), &TMainForm::OpenScroll1Execute);
+    OpenScroll1->setObjectName(QStringLiteral("OpenScroll1"));
+    OpenGraph1 = makeAction(QStringLiteral("Graph Display"), QString(), &TMainForm::OpenGraph1Execute);
+    OpenGraph1->setObjectName(QStringLiteral("OpenGraph1"));
+
+    auto userAction = [this](const char* caption, const char* name, std::function<void()> f) {
+        auto* a = new QAction(QString::fromLatin1(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [f] { guard(f); });
+        return a;
+    };
+    Load1 = userAction("Load", "Load1", [] { LoadUserDisplay(1); });
+    Save1 = userAction("Save", "Save1", [] { SaveUserDisplay(1); });
+    Rename1 = userAction("Rename", "Rename1", [this] { RenameExecute(1); });
+    Load2 = userAction("Load", "Load2", [] { LoadUserDisplay(2); });
+    Save2 = userAction("Save", "Save2", [] { SaveUserDisplay(2); });
+    Rename2 = userAction("Rename", "Rename2", [this] { RenameExecute(2); });
+
+    WindowClose1 = new QAction(QStringLiteral("Close"), this);
+    WindowClose1->setObjectName(QStringLiteral("WindowClose1"));
+    WindowClose1->setStatusTip(QStringLiteral("Close the active window"));
+    connect(WindowClose1, &QAction::triggered, mdiArea_, &QMdiArea::closeActiveSubWindow);
+    WindowTileHorizontal1 = new QAction(QStringLiteral("Tile"), this);
+    WindowTileHorizontal1->setObjectName(QStringLiteral("WindowTileHorizontal1"));
+    WindowTileHorizontal1->setStatusTip(QStringLiteral("Tile the windows"));
+    connect(WindowTileHorizontal1, &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
+    WindowMinimizeAll1 = new QAction(QStringLiteral("Minimize All"), this);
+    WindowMinimizeAll1->setObjectName(QStringLiteral("WindowMinimizeAll1"));
+    WindowMinimizeAll1->setStatusTip(QStringLiteral("Minimize all windows"));
+    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) sub->showMinimized();
+    });
+    auto updateWindowActions = [this] {
+        const bool any = !mdiArea_->subWindowList().isEmpty();
+        WindowClose1->setEnabled(any);
+        WindowTileHorizontal1->setEnabled(any);
+        WindowMinimizeAll1->setEnabled(any);
+    };
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, updateWindowActions);
+    updateWindowActions();
+
+    for (const ManualItem& m : manualItems) {
+        auto* a = new QAction(QString::fromLatin1(m.caption), this);
+        a->setObjectName(QString::fromLatin1(m.name));
+        a->setStatusTip(QString::fromLatin1(m.hint));
+        const QString doc = QString::fromLatin1(m.document);
+        connect(a, &QAction::triggered, this, [this, doc] { guard([this, doc] { ManualExecute(doc); }); });
+        Manuals.append(a);
+    }
+
+    CommsWizard1 = makeAction(QStringLiteral("Comms Wizard"), QStringLiteral("Upload data from an instrument"),
+                              &TMainForm::CommsWizard1Click);
+    CommsWizard1->setObjectName(QStringLiteral("CommsWizard1"));
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->addAction(CommsWizard1);
+
+    QMenu* display = bar->addMenu(QStringLiteral("Display Type"));
+    display->setObjectName(QStringLiteral("DisplayType1"));
+    auto* scroll = display->addAction(QStringLiteral("Scroll Display"));
+    scroll->setObjectName(QStringLiteral("ScrollDisplay1"));
+    scroll->setStatusTip(QStringLiteral("Opens a table of the buffered samples"));
+    connect(scroll, &QAction::triggered, this, [this] { guard([this] { ScrollDisplay1Click(); }); });
+    auto* graph = display->addAction(QStringLiteral("Graph Display"));
+    graph->setObjectName(QStringLiteral("GraphDisplay1"));
+    graph->setStatusTip(QStringLiteral("Opens a time-series chart of the buffered samples"));
+    connect(graph, &QAction::triggered, this, [this] { guard([this] { GraphDisplay1Click(); }); });
+
+    QMenu* user = bar->addMenu(QStringLiteral("User Display"));
+    user->setObjectName(QStringLiteral("UserDisplay1"));
+    UserDisplay11 = user->addMenu(QStringLiteral("User Display 1"));
+    UserDisplay11->setObjectName(QStringLiteral("UserDisplay11"));
+    UserDisplay11->addActions({Load1, Save1, Rename1});
+    UserDisplay21 = user->addMenu(QStringLiteral("User Display 2"));
+    UserDisplay21->setObjectName(QStringLiteral("UserDisplay21"));
+    UserDisplay21->addActions({Load2, Save2, Rename2});
+
+    QMenu* window = bar->addMenu(QStringLiteral("Window"));
+    window->setObjectName(QStringLiteral("Window1"));
+    window->addActions({WindowClose1, WindowTileHorizontal1, WindowMinimizeAll1});
+
+    QMenu* manuals = bar->addMenu(QStringLiteral("Manuals"));
+    manuals->setObjectName(QStringLiteral("Manuals1"));
+    manuals->addActions(Manuals);
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {300, 300, 50};
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(bar);
+        panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panels_[i]->setContentsMargins(4, 0, 4, 0);
+        if (i < 2)
+            panels_[i]->setFixedWidth(widths[i]);
+        else
+            panels_[i]->setMinimumWidth(widths[i]);
+        bar->addPermanentWidget(panels_[i], i == 2 ? 1 : 0);
+    }
+}
+
+bool TMainForm::event(QEvent* e)
+{
+    // Hints: the long part of the hovered item's hint goes to the first panel.
+    if (e->type() == QEvent::StatusTip) {
+        panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        guard([this] { FormShow(); });
+    }
+}
+
+void TMainForm::FormShow()
+{
+    setHost(this);
+    state().PortList.clear();
+    state().PortList = FindComPorts();
+    ReadIniFile();
+    Timer5.start();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    Timer1.stop();
+    QCoreApplication::processEvents();
+    guard([this] { WriteIniFile(); });
+    state().PortList.clear();
+    QMainWindow::closeEvent(e);
+}
+
+void TMainForm::Timer1Timer()
+{
+    const double now = nowDateTime();
+    panels_[2]->setText(dateText(now) + QLatin1Char(' ') + timeText(now));
+}
+
+void TMainForm::Timer5Timer()
+{
+    Timer5.stop();
+    TSelection4::create(*this);
+}
+
+void TMainForm::ReadIniFile() { kvr::ReadIniFile(); }
+void TMainForm::WriteIniFile() { kvr::WriteIniFile(); }
+
+void TMainForm::FileOpen1Execute()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), paths::dataDir());
+    if (!name.isEmpty()) FileOpen1Accept(QDir::toNativeSeparators(name));
+}
+
+void TMainForm::FileOpen1Accept(const QString& fileName)
+{
+    // The read disables FileOpen1 for its duration; it is enabled again whatever happens.
+    struct Enable {
+        TMainForm* f;
+        ~Enable() { f->FileOpen1->setEnabled(true); }
+    } enable{this};
+    kvr::FileOpen1Accept(fileName);
+}
+
+void TMainForm::Button1Click()
+{
+    QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
+    if (!name.isEmpty()) QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
+    state().CurrentFileName = QDir::toNativeSeparators(name);
+    TranslateLog(0);
+}
+
+void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
+void TMainForm::OpenGraph1Execute() { openGraphWindow(*this); }
+
+void TMainForm::ScrollDisplay1Click()
+{
+    state().DefaultPlacement = 1;
+    struct Back {
+        ~Back() { state().DefaultPlacement = 0; }
+    } back;
+    OpenScroll1->trigger();
+}
+
+void TMainForm::GraphDisplay1Click()
+{
+    state().DefaultPlacement = 1;
+    struct Back {
+        ~Back() { state().DefaultPlacement = 0; }
+    } back;
+    OpenGraph1->trigger();
+}
+
+void TMainForm::CommsWizard1Click() { forms().Warning1->exec(); }
+
+void TMainForm::RenameExecute(int index)
+{
+    state().UserDisplayIndex = index;
+    forms().DisplayNameDlg->showFor(userDisplayCaption(index));
+}
+
+void TMainForm::ManualExecute(const QString& document)
+{
+    const QString path = paths::manualsDir() + QLatin1Char('/') + document;
+    if (!QFileInfo::exists(path))
+        throw Error(QStringLiteral("The manual \"%1\" cannot be opened: the file does not exist in %2.")
+                        .arg(document, QDir::toNativeSeparators(paths::manualsDir())));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw Error(QStringLiteral("The manual \"%1\" cannot be opened: no application is associated with PDF documents.")
+                        .arg(document));
+}
+
+void TMainForm::OpenWindowByName(const QString& name)
+{
+    if (name.contains(QLatin1String("MDIGraph"))) OpenGraph1->trigger();
+    if (name.contains(QLatin1String("MDIScroll"))) OpenScroll1->trigger();
+}
+
+void TMainForm::LabelChannelAction(QAction* action, int k)
+{
+    const auto& s = state();
+    const QString caption = k < s.ChannelNames.size() ? s.ChannelNames[k] : QString();
+    const QString unit = k < s.ChannelUnits.size() ? s.ChannelUnits[k] : QString();
+    action->setText(caption + QStringLiteral(" ;") + unit);
+    action->setVisible(true);
+    action->setEnabled(true);
+}
+
+QMdiSubWindow* TMainForm::addChild(QWidget* widget)
+{
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setObjectName(widget->objectName());
+    sub->setWindowTitle(widget->windowTitle());
+    sub->setWindowIcon(windowIcon());
+    return sub;
+}
+
+QString TMainForm::uniqueChildName(const QString& base) const
+{
+    QSet<QString> taken;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (sub->widget()) taken.insert(sub->widget()->objectName());
+    if (!taken.contains(base)) return base;
+    for (int n = 1;; ++n) {
+        const QString name = base + QLatin1Char('_') + QString::number(n);
+        if (!taken.contains(name)) return name;
+    }
+}
+
+// Host
+
+void TMainForm::setStatus(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+}
+
+QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
+
+bool TMainForm::confirm(const QString& question)
+{
+    return QMessageBox::question(this, QStringLiteral("Confirm"), question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+std::optional<QString> TMainForm::askSaveName(const QString& folder)
+{
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), folder);
+    if (name.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(name);
+}
+
+int TMainForm::askLinesPerFile(int)
+{
+    forms().SelectFileSize->showAndWait();
+    return state().LinesPerFile;
+}
+
+void TMainForm::setBusy(bool busy)
+{
+    if (busy) {
+        if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busyDepth_ > 0 && --busyDepth_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::setFileOpenEnabled(bool enabled) { FileOpen1->setEnabled(enabled); }
+
+void TMainForm::closeDisplayWindows()
+{
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (!isDisplay(*it)) continue;
+        QPointer<QMdiSubWindow> sub(*it);
+        sub->close();
+        delete sub.data();  // gone at once, so its name is free for the windows restored next
+    }
+}
+
+QList<ChildWindowInfo> TMainForm::childWindowsLastFirst() const
+{
+    QList<ChildWindowInfo> out;
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        ChildWindowInfo info;
+        if (auto* dw = dynamic_cast<DisplayWindow*>(sub->widget())) info = dw->windowInfo();
+        info.layout.Style = sub->widget() ? sub->widget()->objectName() : sub->objectName();
+        const QRect g = sub->geometry();
+        info.layout.Top = g.top();
+        info.layout.Left = g.left();
+        info.layout.Width = g.width();
+        info.layout.Height = g.height();
+        out.append(info);
+    }
+    return out;
+}
+
+QString TMainForm::userDisplayCaption(int index) const
+{
+    if (index == 1) return UserDisplay11->title();
+    if (index == 2) return UserDisplay21->title();
+    return QString();
+}
+
+void TMainForm::setUserDisplayCaption(int index, const QString& caption)
+{
+    // A menu title treats "&" as a mnemonic marker; the stored name is shown as typed.
+    if (index == 1) UserDisplay11->setTitle(caption);
+    if (index == 2) UserDisplay21->setTitle(caption);
+}
+
+void TMainForm::releasePort() { uploader_->DonePort(); }
+
+}  // namespace kvr::ui

@@ -1,0 +1,108 @@
+#pragma once
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
+#include <memory>
+
+#include "core/Host.h"
+
+class QMdiSubWindow;
+
+namespace kvr {
+class Uploader;
+}
+
+namespace kvr::ui {
+
+// The multi-document frame: status bar, timers, menus, actions, the serial link and the
+// operator's side of the engine (the host seam).
+class TMainForm : public QMainWindow, public Host {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Components other windows use
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QLabel* StatusPanel(int i) const { return panels_[i]; }
+    QTimer Timer1;
+    QTimer Timer5;
+    QAction* FileOpen1 = nullptr;
+    QAction* FileOpen2 = nullptr;
+    QAction* Button1 = nullptr;  // hidden "Translate"
+    QAction* OpenScroll1 = nullptr;
+    QAction* OpenGraph1 = nullptr;
+    QAction *Load1 = nullptr, *Save1 = nullptr, *Rename1 = nullptr;
+    QAction *Load2 = nullptr, *Save2 = nullptr, *Rename2 = nullptr;
+    QMenu* UserDisplay11 = nullptr;
+    QMenu* UserDisplay21 = nullptr;
+    QAction *WindowClose1 = nullptr, *WindowTileHorizontal1 = nullptr, *WindowMinimizeAll1 = nullptr;
+    QAction* CommsWizard1 = nullptr;
+    QList<QAction*> Manuals;  // in menu order
+    Uploader& uploader() { return *uploader_; }
+
+    // Operations other parts call
+    void ReadIniFile();
+    void WriteIniFile();
+    void OpenWindowByName(const QString& name);
+    static void LabelChannelAction(QAction* action, int k);
+    // Wraps a page or display window as a child of the frame (freed when closed).
+    QMdiSubWindow* addChild(QWidget* widget);
+    // "base" when no live child has that name, else base + "_" + the smallest free n >= 1.
+    QString uniqueChildName(const QString& base) const;
+
+    // Handlers
+    void FormShow();
+    void Timer1Timer();
+    void Timer5Timer();
+    void FileOpen1Execute();
+    void FileOpen1Accept(const QString& fileName);
+    void Button1Click();
+    void OpenScroll1Execute();
+    void OpenGraph1Execute();
+    void ScrollDisplay1Click();
+    void GraphDisplay1Click();
+    void CommsWizard1Click();
+    void RenameExecute(int index);
+    void ManualExecute(const QString& document);
+
+    // Host
+    void setStatus(int panel, const QString& text) override;
+    QString status(int panel) const override;
+    bool confirm(const QString& question) override;
+    std::optional<QString> askSaveName(const QString& folder) override;
+    int askLinesPerFile(int recordInterval) override;
+    void setBusy(bool busy) override;
+    void setFileOpenEnabled(bool enabled) override;
+    void closeDisplayWindows() override;
+    void openWindowByName(const QString& name) override { OpenWindowByName(name); }
+    QList<ChildWindowInfo> childWindowsLastFirst() const override;
+    QString userDisplayCaption(int index) const override;
+    void setUserDisplayCaption(int index, const QString& caption) override;
+    void releasePort() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildStatusBar();
+    QAction* makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)());
+
+    QMdiArea* mdiArea_ = nullptr;
+    QLabel* panels_[3] = {};
+    std::unique_ptr<Uploader> uploader_;
+    bool shown_ = false;
+    int busyDepth_ = 0;
+};
+
+// The main window's font as the settings writer stores it for graph windows.
+WindowLayout mainWindowFontLayout();
+
+}  // namespace kvr::ui

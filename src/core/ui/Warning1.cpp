@@ -1,0 +1,58 @@
+#include "core/ui/Warning1.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/AppState.h"
+#include "core/ui/Forms.h"
+#include "core/ui/KvrApplication.h"
+#include "core/ui/MAINROUTINE.h"
+#include "link/ui/SELECTION_1.h"
+
+namespace kvr::ui {
+
+TWarning1::TWarning1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Warning1"));
+    setWindowTitle(QStringLiteral("Exit Display Screen Warning!"));
+    auto* layout = new QVBoxLayout(this);
+    auto* panel = new QFrame(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* pl = new QVBoxLayout(panel);
+    auto* text = new QLabel(
+        QStringLiteral("Are you sure you wish to leave the display screens? All data values will be cleared."), panel);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    pl->addWidget(text);
+    layout->addWidget(panel);
+    auto* buttons = new QHBoxLayout;
+    auto* next = new QPushButton(QStringLiteral("Next"), this);
+    next->setObjectName(QStringLiteral("NextBtn"));
+    next->setDefault(true);
+    auto* back = new QPushButton(QStringLiteral("Back"), this);
+    back->setObjectName(QStringLiteral("BackBtn"));
+    buttons->addStretch();
+    buttons->addWidget(next);
+    buttons->addWidget(back);
+    layout->addLayout(buttons);
+    connect(next, &QPushButton::clicked, this, [this] { guard([this] { NextClick(); }); });
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
+    setFixedSize(380, 150);
+}
+
+void TWarning1::NextClick()
+{
+    auto& s = state();
+    s.ResetOnRead = 1;
+    struct Back {
+        ~Back() { state().ResetOnRead = 0; }
+    } back;
+    forms().MainForm->ReadIniFile();
+    TSelection1::create(*forms().MainForm);
+    accept();
+}
+
+}  // namespace kvr::ui

@@ -1,0 +1,22 @@
+#pragma once
+#include <QPushButton>
+
+#include "link/ui/WizardPage.h"
+
+namespace kvr::ui {
+
+// "Communicate": how to prepare the unit; "Next" starts the upload.
+class TCommunicate2 : public WizardPage {
+    Q_OBJECT
+public:
+    static TCommunicate2* create(TMainForm& main);
+    void BitBtn1Click();  // Next
+    void BitBtn2Click();  // Back
+
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+
+private:
+    explicit TCommunicate2(TMainForm& main);
+};
+
+}  // namespace kvr::ui

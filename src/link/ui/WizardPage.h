@@ -1,0 +1,22 @@
+#pragma once
+#include <QWidget>
+
+namespace kvr::ui {
+
+class TMainForm;
+
+// A page of the comms wizard: a child window of the frame that frees itself when closed.
+class WizardPage : public QWidget {
+    Q_OBJECT
+public:
+    WizardPage(TMainForm& main, const QString& name, const QString& caption);
+    // Closes the page's child window.
+    void closePage();
+
+protected:
+    // Adds the page to the frame and shows it.
+    void showPage(const QSize& size);
+    TMainForm& main_;
+};
+
+}  // namespace kvr::ui

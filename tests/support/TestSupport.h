@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/Host.h"
+
+namespace kvr::test {
+
+// A fresh program root (KVR_STUDIO_HOME) with its folders, a fresh application state and a
+// recording host; every test that touches files or state derives from this.
+class HomeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString home() const { return dir_.path(); }
+
+    QTemporaryDir dir_;
+    QString oldCwd_;
+};
+
+// Records everything the engine tells the operator; answers questions from queues.
+class RecordingHost : public Host {
+public:
+    void setStatus(int panel, const QString& text) override;
+    bool confirm(const QString& question) override;
+    std::optional<QString> askSaveName(const QString& folder) override;
+    int askLinesPerFile(int recordInterval) override;
+    void setBusy(bool busy) override { busy_ = busy; }
+
+    QStringList statusLog[3];     // every text written to each panel, in order
+    QStringList questions;
+    QList<bool> confirmAnswers;   // popped front; false when empty
+    QList<std::optional<QString>> saveAnswers;
+    int linesPerFileAnswer = 16360;
+    QList<int> askedIntervals;
+    bool busy_ = false;
+};
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+// A fixture below tests/<subsystem>/data.
+QString fixture(const QString& relative);
+
+}  // namespace kvr::test
