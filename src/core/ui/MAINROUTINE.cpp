@@ -438,6 +438,16 @@ QList<ChildWindowInfo> TMainForm::childWindowsLastFirst() const
         QMdiSubWindow* sub = *it;
         ChildWindowInfo info;
         if (auto* dw = dynamic_cast<DisplayWindow*>(sub->widget())) info = dw->windowInfo();
+        if (info.kind == ChildWindowInfo::Graph) {
+            // A graph window is stored with the frame's own font and no colour.
+            const WindowLayout font = mainWindowFontLayout();
+            info.layout.Color = 0;
+            info.layout.FontName = font.FontName;
+            info.layout.FontCharset = font.FontCharset;
+            info.layout.FontColor = font.FontColor;
+            info.layout.FontSize = font.FontSize;
+            info.layout.FontStyle = font.FontStyle;
+        }
         info.layout.Style = sub->widget() ? sub->widget()->objectName() : sub->objectName();
         const QRect g = sub->geometry();
         info.layout.Top = g.top();
