@@ -74,8 +74,19 @@ std::optional<qint32> parseIniInteger(QStringView text)
 IniFile::IniFile(const QString& path) : path_(path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QString text = text::fromCp1252(f.readAll());
+    if (f.open(QIODevice::ReadOnly)) parse(f.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes)
+{
+    IniFile ini;
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& bytes)
+{
+    const QString text = text::fromCp1252(bytes);
     lines_ = text.split(QLatin1Char('\n'));
     for (QString& line : lines_)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -155,13 +166,20 @@ void IniFile::writeInteger(const QString& section, const QString& key, qint32 va
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::save() const
+QByteArray IniFile::toBytes() const
 {
     QByteArray bytes;
     for (const QString& line : lines_) {
         bytes += text::toCp1252(line);
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+void IniFile::save() const
+{
+    if (path_.isEmpty()) return;
+    const QByteArray bytes = toBytes();
     QSaveFile f(path_);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())

@@ -12,6 +12,9 @@ namespace kvr {
 class IniFile {
 public:
     explicit IniFile(const QString& path);
+    // A file held in memory only (writes change the text, nothing goes to disk).
+    static IniFile fromBytes(const QByteArray& bytes);
+    QByteArray toBytes() const;
 
     const QString& path() const { return path_; }
 
@@ -29,6 +32,8 @@ private:
     // key line (or -1 when the section is missing).
     qsizetype find(const QString& section, const QString& key, qsizetype* sectionEnd = nullptr) const;
     void save() const;
+    void parse(const QByteArray& bytes);
+    IniFile() = default;
 
     QString path_;
     QStringList lines_;

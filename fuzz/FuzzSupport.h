@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace kvr::fuzz {
+
+// A private program root (KVR_STUDIO_HOME) with its folders, made once per process.
+QString home();
+// Writes the input to a file below home() and returns its path.
+QString writeInput(const QString& name, const uint8_t* data, size_t size);
+
+}  // namespace kvr::fuzz
