@@ -10,6 +10,7 @@ void Host::setStatus(int panel, const QString& text)
 {
     if (panel >= 0 && panel < 3) panels_[panel] = text;
 }
+void Host::showError(const QString& text) { setStatus(0, text); }
 QString Host::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel] : QString(); }
 void Host::processMessages() { QCoreApplication::processEvents(); }
 bool Host::confirm(const QString&) { return false; }

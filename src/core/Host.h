@@ -23,6 +23,9 @@ public:
 
     virtual void setStatus(int panel, const QString& text);
     virtual QString status(int panel) const;
+    // A failure of an event handler that no caller can catch (serial packet events): the main
+    // window shows it as the default error dialog does; the plain host puts it in panel 0.
+    virtual void showError(const QString& text);
     // Let pending messages run once.
     virtual void processMessages();
     virtual bool confirm(const QString& question);

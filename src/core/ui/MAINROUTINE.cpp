@@ -388,6 +388,7 @@ void TMainForm::setStatus(int panel, const QString& text)
 }
 
 QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
+void TMainForm::showError(const QString& text) { kvr::ui::showError(text); }
 
 bool TMainForm::confirm(const QString& question)
 {

@@ -72,6 +72,7 @@ public:
     // Host
     void setStatus(int panel, const QString& text) override;
     QString status(int panel) const override;
+    void showError(const QString& text) override;
     bool confirm(const QString& question) override;
     std::optional<QString> askSaveName(const QString& folder) override;
     int askLinesPerFile(int recordInterval) override;
