@@ -1,9 +1,102 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 
 #include "Commands.h"
+#include "ConsoleHost.h"
+#include "core/AppState.h"
+#include "core/Error.h"
+#include "core/Host.h"
+#include "seawater/TRANSLATE.h"
 
-int cmdTranslate(const QStringList&)
+namespace {
+
+// The family from the tag in an upload's name.
+int familyFromName(const QString& name)
 {
-    std::fputs("kvr: 'translate' is not available yet\n", stderr);
+    if (name.contains(QLatin1String("_0471_"))) return 2;
+    if (name.contains(QLatin1String("_0473_"))) return 7;
+    return 0;
+}
+
+// The file number in front of the first "_", 0 when there is none.
+int indexFromName(const QString& name)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)_")).match(name);
+    if (!m.hasMatch()) return 0;
+    bool ok = false;
+    const int index = m.captured(1).toInt(&ok);
+    if (!ok) throw kvr::Error(QStringLiteral("the file number of %1 is too large").arg(name));
+    return index;
+}
+
+int intOption(const QStringList& args, qsizetype& i, const QString& name)
+{
+    if (i + 1 >= args.size()) throw kvr::Error(name + QStringLiteral(" needs a value"));
+    bool ok = false;
+    const int value = args[++i].toInt(&ok);
+    if (!ok) throw kvr::Error(QStringLiteral("%1: \"%2\" is not a whole number").arg(name, args[i]));
+    return value;
+}
+
+}  // namespace
+
+int cmdTranslate(const QStringList& args)
+{
+    int family = 0;
+    int lines = 16360;
+    bool overwrite = false;
+    QString file;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--family")) {
+            family = intOption(args, i, a);
+            if (family != 2 && family != 7) throw kvr::Error(QStringLiteral("--family must be 2 or 7"));
+        } else if (a == QLatin1String("--lines")) {
+            lines = intOption(args, i, a);
+            if (lines < 0 || lines > 99999) throw kvr::Error(QStringLiteral("--lines must lie between 0 and 99999"));
+        } else if (a == QLatin1String("--overwrite")) {
+            overwrite = true;
+        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            throw kvr::Error(QStringLiteral("translate: unexpected argument \"%1\"").arg(a));
+        } else {
+            file = a;
+        }
+    }
+    if (file.isEmpty()) throw kvr::Error(QStringLiteral("translate: name the binary log (FILE.BIN)"));
+
+    const QFileInfo info(file);
+    if (!info.isFile()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    const QString name = info.fileName();
+    if (family == 0) family = familyFromName(name);
+    if (family == 0)
+        throw kvr::Error(
+            QStringLiteral("the family of %1 is not in its name (_0471_ or _0473_): give --family 2 or 7").arg(name));
+    const int index = indexFromName(name);
+    if (!QDir::setCurrent(info.absolutePath()))
+        throw kvr::Error(QStringLiteral("cannot change to the folder %1").arg(info.absolutePath()));
+
+    ConsoleHost console;
+    console.overwrite = overwrite;
+    console.linesPerFile = lines;
+    kvr::setHost(&console);
+    struct Restore {
+        ~Restore() { kvr::setHost(nullptr); }
+    } restore;
+
+    auto& s = kvr::state();
+    s.InstrumentFamily = family;
+    s.CurrentFileName = name;
+    s.LinesPerFile = lines;  // a log other than number 0 does not ask
+    const kvr::TranslateResult result = kvr::TranslateLog(index);
+    switch (result.outcome) {
+    case kvr::TranslateResult::Done: return 0;
+    case kvr::TranslateResult::Cancelled:
+        std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces it)\n",
+                     result.message.toLocal8Bit().constData());
+        return 1;
+    case kvr::TranslateResult::Failed: break;  // the reason is already on stderr (status panel 0)
+    }
     return 1;
 }

@@ -1,9 +1,464 @@
 #include "seawater/TRANSLATE.h"
 
+#include <QDate>
+#include <QFile>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Cp1252.h"
+#include "core/DateTimeFormat.h"
 #include "core/Error.h"
+#include "core/Host.h"
+#include "seawater/CALCULATIONS.h"
+#include "seawater/LogNames.h"
+#include "seawater/LogText.h"
 
 namespace kvr {
 
-void TranslateLog(int) { throw Error(QStringLiteral("Translation is not available yet.")); }
+namespace {
+
+enum Field { Speed, Direction, Pressure, Temperature, Conductivity };
+
+constexpr int FieldWidth[] = {2, 2, 4, 4, 4};
+const char* const FieldCaption[] = {"Speed; m/S", "Direction; deg", "Pressure; dBar", "Temperature; C(ITS 90)",
+                                    "Conductivity; mS/cm"};
+
+struct ParameterSetInfo {
+    const char* text;
+    std::vector<Field> fields;
+};
+
+// Codes outside the table install nothing and have an empty text.
+ParameterSetInfo parameterSet(int code)
+{
+    switch (code) {
+    case 1: return {"Pressure, Temperature And Conductivity", {Pressure, Temperature, Conductivity}};
+    case 2:
+    case 27: return {"Speed And Direction", {Speed, Direction}};
+    case 4:
+        return {"Speed, Direction, Pressure, Temperature And Conductivity",
+                {Speed, Direction, Pressure, Temperature, Conductivity}};
+    case 7:
+    case 28: return {"Speed, Direction And Pressure", {Speed, Direction, Pressure}};
+    case 8:
+    case 29: return {"Speed, Direction And Temperature", {Speed, Direction, Temperature}};
+    case 9:
+    case 30: return {"Speed, Direction, Pressure And Temperature", {Speed, Direction, Pressure, Temperature}};
+    case 11: return {"Speed Only", {Speed}};
+    case 12: return {"Speed And Pressure", {Speed, Pressure}};
+    case 13: return {"Speed And Temperature", {Speed, Temperature}};
+    case 14: return {"Speed, Pressure And Temperature", {Speed, Pressure, Temperature}};
+    default: return {"", {}};
+    }
+}
+
+QString headingLine(const std::vector<Field>& fields)
+{
+    if (fields.empty()) return {};
+    QStringList captions{QStringLiteral("Date / Time")};
+    for (Field f : fields) captions << QString::fromLatin1(FieldCaption[f]);
+    if (fields.back() == Conductivity)
+        captions << QStringLiteral("Salinity; PSU") << QStringLiteral("Density Anomaly; kg/m3")
+                 << QStringLiteral("Speed Of Sound; m/sec");
+    return captions.join(QLatin1Char('\t'));
+}
+
+// The binary log, read in large blocks. Bytes past its end read as 0.
+class LogReader {
+public:
+    void open(const QString& name)
+    {
+        file_.setFileName(name);
+        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw Error(QStringLiteral("cannot open %1: %2").arg(name, file_.errorString()));
+    }
+    qint64 size() const { return file_.size(); }
+    bool hasMore()
+    {
+        if (pos_ < end_) return true;
+        refill();
+        return pos_ < end_;
+    }
+    // Reads up to n bytes into dst, zero-filling what is missing; returns the count read.
+    int read(quint8* dst, int n)
+    {
+        if (end_ - pos_ >= n) {
+            std::memcpy(dst, buf_.get() + pos_, size_t(n));
+            pos_ += n;
+            return n;
+        }
+        int got = 0;
+        while (got < n && hasMore()) dst[got++] = buf_[pos_++];
+        for (int i = got; i < n; ++i) dst[i] = 0;
+        return got;
+    }
+    int byte()
+    {
+        quint8 b = 0;
+        read(&b, 1);
+        return b;
+    }
+    int word()
+    {
+        quint8 b[2];
+        read(b, 2);
+        return b[0] << 8 | b[1];
+    }
+    void skipToEnd()
+    {
+        pos_ = end_;
+        eof_ = true;
+    }
+    void close() { file_.close(); }
+
+private:
+    void refill()
+    {
+        if (eof_) return;
+        const qint64 got = file_.read(reinterpret_cast<char*>(buf_.get()), Capacity);
+        if (got < 0) throw Error(QStringLiteral("cannot read %1: %2").arg(file_.fileName(), file_.errorString()));
+        eof_ = got == 0;
+        pos_ = 0;
+        end_ = got;
+    }
+
+    static constexpr qint64 Capacity = 1 << 16;
+    QFile file_;
+    std::unique_ptr<quint8[]> buf_{new quint8[Capacity]};
+    qint64 pos_ = 0;
+    qint64 end_ = 0;
+    bool eof_ = false;
+};
+
+// An 8-bit text file written through one large buffer.
+class TextOut {
+public:
+    static constexpr qint64 Capacity = 1 << 18;
+
+    void create(const QString& name)
+    {
+        file_.setFileName(name);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw Error(QStringLiteral("cannot create %1: %2").arg(name, file_.errorString()));
+    }
+    // Room for n more bytes at the returned pointer; hand the end back through commit().
+    char* reserve(qint64 n)
+    {
+        if (used_ + n > Capacity) flush();
+        return buf_.get() + used_;
+    }
+    void commit(char* end) { used_ = end - buf_.get(); }
+    void write(const QByteArray& bytes)
+    {
+        if (bytes.size() > Capacity) {
+            flush();
+            writeRaw(bytes.constData(), bytes.size());
+            return;
+        }
+        char* p = reserve(bytes.size());
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        commit(p + bytes.size());
+    }
+    void flush()
+    {
+        writeRaw(buf_.get(), used_);
+        used_ = 0;
+    }
+    void close()
+    {
+        if (!file_.isOpen()) return;
+        flush();
+        file_.close();
+    }
+    // After a failure: whatever fails here is ignored.
+    void closeQuietly() noexcept
+    {
+        try {
+            close();
+        } catch (...) {
+        }
+        used_ = 0;
+        file_.close();
+    }
+
+private:
+    void writeRaw(const char* data, qint64 n)
+    {
+        if (n > 0 && file_.write(data, n) != n)
+            throw Error(QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+    }
+
+    QFile file_;
+    std::unique_ptr<char[]> buf_{new char[Capacity]};
+    qint64 used_ = 0;
+};
+
+// "dd/MM/yyyy" of whole days since 30/12/1899, made once per day.
+class DateCache {
+public:
+    char* append(char* out, qint64 day)
+    {
+        if (day != day_) {
+            const QByteArray text = dateText(double(day)).toLatin1();
+            len_ = std::min<qsizetype>(text.size(), sizeof text_);
+            std::memcpy(text_, text.constData(), size_t(len_));
+            day_ = day;
+        }
+        std::memcpy(out, text_, size_t(len_));
+        return out + len_;
+    }
+
+private:
+    qint64 day_ = LLONG_MIN;
+    char text_[16];
+    qsizetype len_ = 0;
+};
+
+class Translation {
+public:
+    explicit Translation(int index) : index_(index) {}
+    ~Translation()
+    {
+        log_.close();
+        out_.closeQuietly();
+        header_.closeQuietly();
+    }
+
+    TranslateResult run();
+
+private:
+    bool resolveOutputName();
+    void readHeader();
+    void headerLine(const QString& line);
+    void translateRecords();
+    void startNextFile();
+
+    const int index_;
+    AppState& st_ = state();
+    LogReader log_;
+    TextOut out_;
+    TextOut header_;
+    QByteArray headerBytes_;
+    QString logName_;
+    ParameterSetInfo set_;
+    int code_ = 0;
+    qint64 startMs_ = 0;
+    int sequence_ = 1;
+};
+
+TranslateResult Translation::run()
+{
+    logName_ = logFileName(st_.CurrentFileName, index_);
+    st_.CurrentFileName = withExtension(logName_, QStringLiteral("000"));
+    if (!resolveOutputName())
+        return {TranslateResult::Cancelled,
+                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName))};
+
+    host().setStatus(1, st_.CurrentFileName);
+    out_.create(st_.CurrentFileName);
+    header_.create(QStringLiteral("Header.Txt"));
+    log_.open(logName_);
+    host().setStatus(0, QString::number(log_.size()));
+
+    readHeader();
+    header_.close();
+    out_.write(headerBytes_);
+
+    if (set_.fields.empty()) {
+        out_.close();
+        return {TranslateResult::Failed, QStringLiteral("%1 has the parameter set code %2, which installs no "
+                                                        "field: only the header lines were written")
+                                             .arg(logName_)
+                                             .arg(code_)};
+    }
+    if (index_ == 0) {
+        host().setBusy(false);
+        const qint64 interval = st_.RecordInterval;
+        st_.LinesPerFile = host().askLinesPerFile(int(std::clamp<qint64>(interval, INT_MIN, INT_MAX)));
+        host().setBusy(true);
+    }
+    translateRecords();
+    log_.close();
+    out_.close();
+    return {};
+}
+
+// False when the operator declined to overwrite and cancelled the save dialog.
+bool Translation::resolveOutputName()
+{
+    while (QFile::exists(st_.CurrentFileName)) {
+        const QString question = QStringLiteral("Do you really want to overwrite %1?").arg(fileNameOnly(st_.CurrentFileName));
+        if (host().confirm(question)) {
+            QFile::remove(st_.CurrentFileName);
+            return true;
+        }
+        const std::optional<QString> picked = host().askSaveName(st_.DataFolder);
+        if (!picked) return false;
+        st_.CurrentFileName = *picked;
+    }
+    return true;
+}
+
+void Translation::headerLine(const QString& line)
+{
+    if (!log_.hasMore()) return;
+    QByteArray bytes = text::toCp1252(line);
+    bytes += "\r\n";
+    header_.write(bytes);
+    headerBytes_ += bytes;
+}
+
+void Translation::readHeader()
+{
+    headerLine(QStringLiteral("DOS file : ") + st_.CurrentFileName);
+    int fileNumber = log_.byte();
+    if (fileNumber == 255) fileNumber = 0;
+    headerLine(QStringLiteral("Instrument file No : %1").arg(fileNumber));
+
+    code_ = log_.word();
+    set_ = parameterSet(code_);
+    st_.LogChannels.fill(0);
+    for (Field f : set_.fields) st_.LogChannels[f] = 1;
+
+    const qint64 count = log_.word();
+    qint64 period = log_.word();
+    if (st_.InstrumentFamily == 7) period *= 5;
+    st_.RecordInterval = count * period;
+    headerLine(QStringLiteral("Sample period : %1 seconds").arg(period));
+    headerLine(QStringLiteral("Average period : %1 samples, %2 seconds").arg(count).arg(count * period));
+    headerLine(QStringLiteral("Parameters installed : ") + QString::fromLatin1(set_.text));
+    headerLine(QStringLiteral("Calibrated ascii data"));
+    headerLine(headingLine(set_.fields));
+
+    int b[7];
+    for (int& v : b) {
+        v = log_.byte();
+        if (v == 255) v = 0;
+    }
+    const int day = b[0], month = b[1], hour = b[4], minute = b[5], second = b[6];
+    int year = b[3];
+    if (year < 100) year = expandTwoDigitYear(year, QDate::currentDate().year());
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        throw Error(QStringLiteral("the start time of %1 is not a valid date and time "
+                                   "(day %2, month %3, year %4, %5:%6:%7)")
+                        .arg(logName_)
+                        .arg(day)
+                        .arg(month)
+                        .arg(year)
+                        .arg(hour, 2, 10, QLatin1Char('0'))
+                        .arg(minute, 2, 10, QLatin1Char('0'))
+                        .arg(second, 2, 10, QLatin1Char('0')));
+    startMs_ = toMilliseconds(encodeDateTime(date, (hour * 3600 + minute * 60 + second) * qint64(1000)));
+}
+
+void Translation::translateRecords()
+{
+    const std::vector<Field> fields = set_.fields;
+    const bool derived = fields.back() == Conductivity;
+    const double directionScale = st_.InstrumentFamily == 7 ? 100.0 : 10.0;
+    const int directionDecimals = st_.InstrumentFamily == 7 ? 2 : 1;
+    const qint64 stepMs = st_.RecordInterval * 1000;
+    const qint64 linesPerFile = st_.LinesPerFile;
+    auto& record = st_.LogRecord;
+    // A record line: date, time, five raw values and three derived ones, each with a tab.
+    constexpr qint64 MaxLine = 64 + 8 * (MaxLogNumberChars + 1);
+    DateCache dates;
+    qint64 recordMs = startMs_;
+    qint64 inFile = 0;
+
+    while (log_.hasMore()) {
+        st_.Samples.SampleCount = 0;
+        const qint64 timeMs = recordMs;
+        recordMs += stepMs;
+        char* p = nullptr;
+
+        for (Field f : fields) {
+            if (!log_.hasMore()) break;
+            quint8 b[4];
+            const int width = FieldWidth[f];
+            const bool complete = log_.read(b, width) == width;
+            qint64 raw;
+            if (width == 2)
+                raw = f == Direction ? qint64(quint16(b[0] << 8 | b[1])) : qint64(qint16(b[0] << 8 | b[1]));
+            else
+                raw = qint32(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
+            if (f == Speed && complete && raw == -1) {
+                log_.skipToEnd();  // the end marker: whatever follows is not data
+                break;
+            }
+            if (!complete) break;
+
+            if (!p) {
+                p = out_.reserve(MaxLine);
+                const qint64 day = timeMs >= 0 ? timeMs / MsPerDay : -((-timeMs + MsPerDay - 1) / MsPerDay);
+                const qint64 msOfDay = timeMs - day * MsPerDay;
+                p = dates.append(p, day);
+                if (msOfDay != 0) {
+                    *p++ = ' ';
+                    p = appendTimeOfDay(p, msOfDay);
+                }
+                *p++ = '\t';
+            }
+            if (f == Direction) {
+                record[f] = double(raw) / directionScale;
+                p = appendScaledLogNumber(p, raw, directionDecimals);
+            } else {
+                record[f] = double(raw) / 1000.0;
+                p = appendScaledLogNumber(p, raw, 3);
+            }
+            *p++ = '\t';
+            if (f == Conductivity && derived) {
+                ComputeDerivedQuantities();
+                for (double v : {record[5], record[7], record[6]}) {
+                    p = appendLogNumber(p, v);
+                    *p++ = '\t';
+                }
+            }
+        }
+        if (p) {
+            *p++ = '\r';
+            *p++ = '\n';
+            out_.commit(p);
+        }
+        if (++inFile >= linesPerFile) {
+            startNextFile();
+            inFile = 0;
+        }
+    }
+}
+
+void Translation::startNextFile()
+{
+    out_.close();
+    st_.CurrentFileName = withExtension(st_.CurrentFileName, sequenceExtension(sequence_++));
+    if (QFile::exists(st_.CurrentFileName)) QFile::remove(st_.CurrentFileName);
+    out_.create(st_.CurrentFileName);
+    out_.write(headerBytes_);
+}
+
+}  // namespace
+
+TranslateResult TranslateLog(int index)
+{
+    host().setBusy(true);
+    TranslateResult result;
+    try {
+        Translation translation(index);
+        result = translation.run();
+    } catch (const Error& e) {
+        result = {TranslateResult::Failed, e.text()};
+    } catch (const std::exception& e) {
+        result = {TranslateResult::Failed, QString::fromLocal8Bit(e.what())};
+    }
+    host().setBusy(false);
+    if (result.outcome == TranslateResult::Failed)
+        host().setStatus(0, QStringLiteral("Translation failed: ") + result.message);
+    return result;
+}
 
 }  // namespace kvr

@@ -296,10 +296,15 @@ void TMainForm::FileOpen1Accept(const QString& fileName)
 
 void TMainForm::Button1Click()
 {
-    QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
-    if (!name.isEmpty()) QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
-    state().CurrentFileName = QDir::toNativeSeparators(name);
-    TranslateLog(0);
+    // The dialog keeps its last file name when cancelled, and the translation runs either way.
+    static QString dialogFileName;
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
+    if (!name.isEmpty()) {
+        dialogFileName = QDir::toNativeSeparators(name);
+        QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
+    }
+    state().CurrentFileName = dialogFileName;
+    TranslateLog(0);  // a failure is shown in status panel 0
 }
 
 void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
