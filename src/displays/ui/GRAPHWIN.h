@@ -1,22 +1,53 @@
 #pragma once
-#include <QWidget>
+#include "displays/ui/SensorWindow.h"
 
-#include "core/ui/DisplayWindow.h"
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
 
 namespace kvr::ui {
 
 class TMainForm;
 
-// "Graph Window": the buffered rows as time-series lines.
-class TMDIGraph : public QWidget, public DisplayWindow {
+// "Graph Window": the buffered rows as time-series lines, one per channel switched on in this
+// window, each against its own axis, over a common date-and-time axis.
+class TMDIGraph : public SensorWindow {
     Q_OBJECT
 public:
     explicit TMDIGraph(TMainForm& main);
     ChildWindowInfo windowInfo() const override;
-    int ScreenNumber = 0;
+
+    QCustomPlot* Chart1 = nullptr;
+    QAction* ChartActionCopy1 = nullptr;
+    QAction* ChartActionSave1 = nullptr;
+
+    // The channel axes, series j drawn against axis j, in slot order.
+    const QList<QCPAxis*>& CustomAxes() const { return axes_; }
+    QCPGraph* Series(int j) const;
+    int SeriesCount() const;
+
+    // Adds the whole buffer to the series.
+    void InitialUpdate();
+    // A click on an axis: the Chart Scale dialog, then its choice applied to that axis. The
+    // date-and-time axis opens nothing while a series is shown.
+    void Chart1ClickAxis(QCPAxis* axis);
+    // The chart as a bitmap on the clipboard; the chart as a PNG image.
+    void ChartActionCopy1Execute();
+    void ChartActionSave1Accept(const QString& fileName);
+
+protected:
+    void RebuildDisplay() override;
+    void restoreFinished() override;
+
+private:
+    bool isDateTimeAxis(QCPAxis* axis) const;
+    void styleBottomAxis();
+    void replotLater();
+
+    QList<QCPAxis*> axes_;
 };
 
-// OpenGraph1Execute: creates, places, numbers and fills a scroll window.
+// OpenGraph1Execute: creates, places, numbers and fills a graph window.
 TMDIGraph* openGraphWindow(TMainForm& main);
 
 }  // namespace kvr::ui

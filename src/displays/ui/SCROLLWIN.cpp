@@ -1,35 +1,327 @@
 #include "displays/ui/SCROLLWIN.h"
 
+#include <QAbstractTableModel>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QVBoxLayout>
 
 #include "core/AppState.h"
+#include "core/ui/KvrApplication.h"
 #include "core/ui/MAINROUTINE.h"
+#include "core/ui/VclColor.h"
+#include "displays/ColumnSizes.h"
 
 namespace kvr::ui {
 
-TMDIScroll::TMDIScroll(TMainForm& main)
+// The grid's contents: a ScrollTable swapped in whole at every fill.
+class ScrollTableModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    const ScrollTable& table() const { return table_; }
+    void setTable(ScrollTable table)
+    {
+        beginResetModel();
+        table_ = std::move(table);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : table_.rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : table_.columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return table_.cell(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal) return {};
+        if (role == Qt::DisplayRole) return table_.header(section);
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+
+private:
+    ScrollTable table_;
+};
+
+namespace {
+constexpr int defaultRowHeight = 21;
+constexpr int firstColumnWidth = 44;
+constexpr int cellPadding = 12;
+
+QFont gridDefaultFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    return f;
+}
+}  // namespace
+
+TMDIScroll::TMDIScroll(TMainForm& main) : gridColor_(clWindow), fontColor_(clWindowText)
 {
     setObjectName(main.uniqueChildName(QStringLiteral("MDIScroll")));
     setWindowTitle(QStringLiteral("Scroll Window"));
+    setFont(gridDefaultFont());
+    resize(312, 206);
+
+    model_ = new ScrollTableModel(this);
+    AdvStringGrid1 = new QTableView(this);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setModel(model_);
+    AdvStringGrid1->setToolTip(QStringLiteral("Right Click for sensor list."));
+    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvStringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    AdvStringGrid1->setFocusPolicy(Qt::NoFocus);
+    AdvStringGrid1->setShowGrid(true);
+    AdvStringGrid1->setWordWrap(false);
+    AdvStringGrid1->setCornerButtonEnabled(false);
+    AdvStringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    AdvStringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* rows = AdvStringGrid1->verticalHeader();
+    rows->hide();  // no fixed column
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    QHeaderView* header = AdvStringGrid1->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setMinimumSectionSize(8);
+    QFont bold = gridDefaultFont();
+    bold.setBold(true);
+    header->setFont(bold);
+    setRowHeight(defaultRowHeight);
+
+    AdvStringGrid1->setFont(gridDefaultFont());
+    QPalette pal = AdvStringGrid1->palette();
+    pal.setColor(QPalette::Base, toQColor(gridColor_));
+    pal.setColor(QPalette::Text, toQColor(fontColor_));
+    AdvStringGrid1->setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(AdvStringGrid1);
+
+    FontEdit1 = new QAction(QStringLiteral("Select &Font..."), this);
+    FontEdit1->setObjectName(QStringLiteral("FontEdit1"));
+    FontEdit1->setStatusTip(QStringLiteral("Font Select"));
+    ColorSelect1 = new QAction(QStringLiteral("Select &Color..."), this);
+    ColorSelect1->setObjectName(QStringLiteral("ColorSelect1"));
+    ColorSelect1->setStatusTip(QStringLiteral("Color Select"));
+    QMenu* background = PopupActionBar1->addMenu(QStringLiteral("Background"));
+    background->setObjectName(QStringLiteral("Background1"));
+    background->addAction(ColorSelect1);
+    QMenu* fontMenu = PopupActionBar1->addMenu(QStringLiteral("Font"));
+    fontMenu->setObjectName(QStringLiteral("Font1"));
+    fontMenu->addAction(FontEdit1);
+    connect(FontEdit1, &QAction::triggered, this, [this] {
+        guard([this] {
+            bool ok = false;
+            const QFont f = QFontDialog::getFont(&ok, AdvStringGrid1->font(), this, QStringLiteral("Font"));
+            if (ok) FontEdit1Accept(f, toQColor(fontColor_));
+        });
+    });
+    connect(ColorSelect1, &QAction::triggered, this, [this] {
+        guard([this] {
+            const QColor c = QColorDialog::getColor(toQColor(gridColor_), this, QStringLiteral("Color"));
+            if (c.isValid()) ColorSelect1Accept(c);
+        });
+    });
+
+    AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popup(AdvStringGrid1, pos); });
+
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
+        if (applyingWidths_ || column < 0 || column >= widths_.size()) return;
+        widths_[column] = newSize;
+        widthsChanged_ = true;
+    });
+    header->viewport()->installEventFilter(this);
+
+    // The grid reads the stored widths when it is created; a file that cannot be written
+    // is reported by the first rebuild, not here.
+    widths_ = {firstColumnWidth};
+    try {
+        const QList<int> stored = readColumnWidths(1);
+        if (stored[0] >= 0) widths_[0] = stored[0];
+    } catch (const Error&) {
+    }
+    applyWidths();
 }
+
+TMDIScroll::~TMDIScroll() = default;
 
 ChildWindowInfo TMDIScroll::windowInfo() const
 {
     ChildWindowInfo info;
     info.kind = ChildWindowInfo::Scroll;
     info.screenNumber = ScreenNumber;
+    const QFont f = AdvStringGrid1->font();
+    info.layout.Color = gridColor_;
+    info.layout.FontName = f.family();
+    info.layout.FontCharset = fontCharset_;
+    info.layout.FontColor = fontColor_;
+    info.layout.FontSize = f.pointSize();
+    info.layout.FontStyle = fontStyleBits(f);
     return info;
+}
+
+int TMDIScroll::RowCount() const { return model_->table().rowCount() + 1; }
+int TMDIScroll::ColCount() const { return model_->table().columnCount(); }
+
+QString TMDIScroll::Cells(int col, int row) const
+{
+    return row == 0 ? model_->table().header(col) : model_->table().cell(row - 1, col);
+}
+
+int TMDIScroll::ColWidth(int col) const { return AdvStringGrid1->columnWidth(col); }
+
+void TMDIScroll::setRowHeight(int height)
+{
+    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int TMDIScroll::fittedWidth(int column, const QString& header) const
+{
+    const QFontMetrics cells(AdvStringGrid1->font());
+    const QFontMetrics heads(AdvStringGrid1->horizontalHeader()->font());
+    static const QString samples[] = {QStringLiteral("00/00/0000"), QStringLiteral("00:00:00"),
+                                      QStringLiteral("-0000.000")};
+    const QString& sample = samples[qMin(column, 2)];
+    return qMax(heads.horizontalAdvance(header), cells.horizontalAdvance(sample)) + cellPadding;
+}
+
+void TMDIScroll::applyWidths()
+{
+    applyingWidths_ = true;
+    for (int c = 0; c < widths_.size() && c < model_->columnCount(); ++c) AdvStringGrid1->setColumnWidth(c, widths_[c]);
+    applyingWidths_ = false;
+}
+
+void TMDIScroll::RebuildDisplay()
+{
+    DataUpdateFlag = mask() >= 1 ? 1 : 0;
+
+    // Columns: "Date", "Time" and the shown channels in slot order; three when none is shown.
+    const QList<int> slots = choice().ticked();
+    QStringList headers = {QStringLiteral("Date"), QStringLiteral("Time")};
+    for (int s : slots) headers.append(channelTitle(s));
+    if (DataUpdateFlag != 1) {
+        headers = {QStringLiteral("Date"), QStringLiteral("Time"), QString()};
+        model_->setTable(ScrollTable::cleared());
+    }
+    const int columns = int(headers.size());
+    while (widths_.size() < columns) widths_.append(fittedWidth(int(widths_.size()), headers[widths_.size()]));
+    widths_.resize(columns);
+
+    // The widths file failing must not leave the table unfilled: fill, then report.
+    std::exception_ptr failure;
+    try {
+        const QList<int> stored = readColumnWidths(columns);
+        for (int c = 0; c < columns; ++c)
+            if (stored[c] >= 0) widths_[c] = stored[c];
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    InitialUpdate();
+    applyWidths();
+    host().processMessages();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TMDIScroll::InitialUpdate()
+{
+    if (DataUpdateFlag == 1) {
+        model_->setTable(ScrollTable::filled(state().Samples, choice().ticked()));
+        applyWidths();
+    }
+    host().processMessages();
+}
+
+void TMDIScroll::applyLayout(const WindowLayout& layout)
+{
+    gridColor_ = layout.Color;
+    fontColor_ = layout.FontColor;
+    fontCharset_ = layout.FontCharset;
+    const QFont f = toQFont(layout.FontName, layout.FontSize, layout.FontStyle);
+    AdvStringGrid1->setFont(f);
+    AdvStringGrid1->horizontalHeader()->setFont(f);
+    QPalette pal = AdvStringGrid1->palette();
+    pal.setColor(QPalette::Base, toQColor(gridColor_));
+    pal.setColor(QPalette::Text, toQColor(fontColor_));
+    AdvStringGrid1->setPalette(pal);
+    // Rows keep their height unless the saved font would not fit in it.
+    setRowHeight(qMax(defaultRowHeight, QFontMetrics(f).height() + 2));
+}
+
+void TMDIScroll::FontEdit1Accept(const QFont& font, const QColor& color)
+{
+    fontColor_ = fromQColor(color);
+    AdvStringGrid1->setFont(font);
+    QPalette pal = AdvStringGrid1->palette();
+    pal.setColor(QPalette::Text, color);
+    AdvStringGrid1->setPalette(pal);
+    QHeaderView* header = AdvStringGrid1->horizontalHeader();
+    header->setFont(font);
+    QPalette headerPal = header->palette();
+    headerPal.setColor(QPalette::ButtonText, Qt::black);
+    headerPal.setColor(QPalette::WindowText, Qt::black);
+    header->setPalette(headerPal);
+    host().processMessages();
+    // Every row, the header row included, fitted to its text.
+    setRowHeight(QFontMetrics(font).height() + 2);
+    header->setFixedHeight(QFontMetrics(font).height() + 6);
+}
+
+void TMDIScroll::ColorSelect1Accept(const QColor& color)
+{
+    gridColor_ = fromQColor(color);
+    QPalette pal = AdvStringGrid1->palette();
+    pal.setColor(QPalette::Base, color);
+    AdvStringGrid1->setPalette(pal);
+}
+
+void TMDIScroll::AdvStringGrid1ColumnSize()
+{
+    QList<int> current;
+    for (int c = 0; c < model_->columnCount(); ++c) current.append(AdvStringGrid1->columnWidth(c));
+    widthsChanged_ = false;
+    writeColumnWidths(current);
+}
+
+bool TMDIScroll::eventFilter(QObject* watched, QEvent* event)
+{
+    // A column border dragged in the header row is stored when the drag ends.
+    if (watched == AdvStringGrid1->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        widthsChanged_)
+        guard([this] { AdvStringGrid1ColumnSize(); });
+    return SensorWindow::eventFilter(watched, event);
+}
+
+void TMDIScroll::closeEvent(QCloseEvent* event)
+{
+    guard([this] { AdvStringGrid1ColumnSize(); });
+    SensorWindow::closeEvent(event);
 }
 
 TMDIScroll* openScrollWindow(TMainForm& main)
 {
-    auto& s = state();
     auto* w = new TMDIScroll(main);
     QMdiSubWindow* sub = main.addChild(w);
     sub->show();
-    w->ScreenNumber = ++s.ScreenCounter;
-    s.ActionFlags.append(0);
-    s.PendingLayout.ActionFlag = 0;
+    main.mdiArea()->setActiveSubWindow(sub);
+    if (!placeDisplayWindow(sub)) w->applyLayout(state().PendingLayout);
+    w->startUp();
     return w;
 }
 

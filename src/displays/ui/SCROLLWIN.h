@@ -1,19 +1,61 @@
 #pragma once
-#include <QWidget>
+#include <QTableView>
 
-#include "core/ui/DisplayWindow.h"
+#include "displays/ScrollTable.h"
+#include "displays/ui/SensorWindow.h"
 
 namespace kvr::ui {
 
 class TMainForm;
+class ScrollTableModel;
 
-// "Scroll Window": the buffered rows as a table, newest first.
-class TMDIScroll : public QWidget, public DisplayWindow {
+// "Scroll Window": the buffered rows as a table, newest first, with "Date", "Time" and one
+// column per channel switched on in this window.
+class TMDIScroll : public SensorWindow {
     Q_OBJECT
 public:
     explicit TMDIScroll(TMainForm& main);
+    ~TMDIScroll() override;
     ChildWindowInfo windowInfo() const override;
-    int ScreenNumber = 0;
+
+    QTableView* AdvStringGrid1 = nullptr;
+    QAction* FontEdit1 = nullptr;
+    QAction* ColorSelect1 = nullptr;
+
+    // The table as the grid holds it: row 0 is the header row, data rows follow.
+    int RowCount() const;
+    int ColCount() const;
+    QString Cells(int col, int row) const;
+    int ColWidth(int col) const;
+
+    // Fills the table from the whole buffer (when a channel is switched on).
+    void InitialUpdate();
+    // Placement from PendingLayout: grid colour, font and header font.
+    void applyLayout(const WindowLayout& layout);
+
+    // The font and colour dialogs' OK.
+    void FontEdit1Accept(const QFont& font, const QColor& color);
+    void ColorSelect1Accept(const QColor& color);
+    // Stores this window's column widths in the column-size file.
+    void AdvStringGrid1ColumnSize();
+
+protected:
+    void RebuildDisplay() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyWidths();
+    int fittedWidth(int column, const QString& header) const;
+    void setRowHeight(int height);
+
+    ScrollTableModel* model_ = nullptr;
+    QList<int> widths_;
+    bool applyingWidths_ = false;
+    bool widthsChanged_ = false;
+    qint32 gridColor_;
+    qint32 fontColor_;
+    quint8 fontCharset_ = 1;
 };
 
 // OpenScroll1Execute: creates, places, numbers and fills a scroll window.

@@ -1,0 +1,46 @@
+#include "displays/GraphData.h"
+
+#include <cmath>
+
+#include "core/DateTimeFormat.h"
+#include "core/SampleBuffer.h"
+
+namespace kvr {
+
+namespace {
+// Days from 30/12/1899 to 01/01/1970.
+constexpr qint64 unixEpochDay = 25569;
+}  // namespace
+
+std::optional<Rgb> seriesColourRule(const QString& title)
+{
+    if (title.contains(QLatin1String("PRESSURE"))) return Rgb{0, 255, 0};
+    if (title.contains(QLatin1String("CONDUCTIVITY"))) return Rgb{128, 255, 255};
+    if (title.contains(QLatin1String("TEMPERATURE"))) return Rgb{255, 255, 128};
+    return std::nullopt;
+}
+
+double graphKey(double date, double time)
+{
+    const qint64 ms = toMilliseconds(date);
+    const qint64 day = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    const qint64 seconds = msOfDayOf(time) / 1000;
+    return double((day - unixEpochDay) * 86400 + seconds);
+}
+
+QVector<double> graphKeys(const SampleBuffer& buffer)
+{
+    const int n = qBound(0, buffer.SampleCount, buffer.lines() - 1);
+    QVector<double> keys(n);
+    for (int i = 0; i < n; ++i) keys[i] = graphKey(buffer.date(i), buffer.time(i));
+    return keys;
+}
+
+double graphValue(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);  // C locale, blanks around ignored
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace kvr

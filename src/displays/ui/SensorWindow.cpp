@@ -1,0 +1,116 @@
+#include "displays/ui/SensorWindow.h"
+
+#include <QMdiSubWindow>
+
+#include "core/AppState.h"
+#include "core/ui/KvrApplication.h"
+#include "core/ui/MAINROUTINE.h"
+
+namespace kvr::ui {
+
+SensorWindow::SensorWindow(QWidget* parent) : QWidget(parent)
+{
+    PopupActionBar1 = new QMenu(this);
+    PopupActionBar1->setObjectName(QStringLiteral("PopupActionBar1"));
+    QMenu* lists[3];
+    for (int l = 0; l < 3; ++l) {
+        lists[l] = PopupActionBar1->addMenu(QStringLiteral("Sensor List %1").arg(l + 1));
+        lists[l]->setObjectName(QStringLiteral("SensorList%11").arg(l + 1));
+    }
+    SensorList11 = lists[0];
+    SensorList21 = lists[1];
+    SensorList31 = lists[2];
+
+    for (int k = 1; k <= ChannelSlots; ++k) {
+        auto* a = new QAction(QStringLiteral("Action%1").arg(k), this);
+        a->setObjectName(QStringLiteral("Action%1").arg(k));
+        a->setCheckable(true);
+        // Entries 1, 11 and 21 head their lists in the form; the rest wait for a channel.
+        const bool head = k % 10 == 1;
+        a->setVisible(head);
+        a->setEnabled(head);
+        connect(a, &QAction::triggered, this, [this, k] { guard([this, k] { ActionExecute(k); }); });
+        lists[(k - 1) / 10]->addAction(a);
+        actions_[size_t(k - 1)] = a;
+    }
+    FormShow();
+}
+
+void SensorWindow::FormShow()
+{
+    choice_.clear();
+    DataUpdateFlag = 0;
+}
+
+qint32& SensorWindow::maskRef()
+{
+    auto& flags = state().ActionFlags;
+    const int i = ScreenNumber - 1;
+    if (i >= 0 && i < flags.size()) return flags[i];
+    static qint32 detached;  // only before the open action has numbered the window
+    return detached;
+}
+
+qint32 SensorWindow::mask() const { return const_cast<SensorWindow*>(this)->maskRef(); }
+
+void SensorWindow::ActionExecute(int k)
+{
+    if (k < 1 || k > ChannelSlots) return;
+    const bool on = choice_.toggle(k - 1, maskRef());
+    Action(k)->setChecked(on);
+    RebuildDisplay();
+}
+
+void SensorWindow::startUp()
+{
+    auto& s = state();
+    struct ClearPending {
+        ~ClearPending() { state().PendingLayout.ActionFlag = 0; }
+    } clearPending;
+
+    ScreenNumber = ++s.ScreenCounter;
+    s.ActionFlags.append(0);
+
+    SensorList21->menuAction()->setVisible(false);
+    SensorList31->menuAction()->setVisible(false);
+    const int channels = qMin<int>(int(s.ChannelNames.size()), ChannelSlots);
+    for (int k = 0; k < channels; ++k) {
+        TMainForm::LabelChannelAction(Action(k + 1), k);
+        if (k == 10) SensorList21->menuAction()->setVisible(true);
+        if (k == 20) SensorList31->menuAction()->setVisible(true);
+    }
+
+    const qint32 restore = s.PendingLayout.ActionFlag;
+    std::exception_ptr failure;
+    bool any = false;
+    restoring_ = true;
+    for (int bit = 0; bit < ChannelSlots; ++bit) {
+        // Like an action, an entry runs only while it is enabled.
+        if (!(restore & maskBit(bit)) || !Action(bit + 1)->isEnabled()) continue;
+        any = true;
+        try {
+            ActionExecute(bit + 1);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    restoring_ = false;
+    if (any) restoreFinished();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void SensorWindow::popup(QWidget* from, const QPoint& pos) { PopupActionBar1->popup(from->mapToGlobal(pos)); }
+
+bool placeDisplayWindow(QMdiSubWindow* sub)
+{
+    const auto& s = state();
+    if (s.DefaultPlacement == 1) {
+        sub->setGeometry(0, 0, 320, 240);
+        return true;
+    }
+    const WindowLayout& p = s.PendingLayout;
+    sub->setGeometry(p.Left, p.Top, p.Width, p.Height);
+    return false;
+}
+
+}  // namespace kvr::ui
