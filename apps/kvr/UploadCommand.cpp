@@ -1,9 +1,116 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
 #include <cstdio>
 
 #include "Commands.h"
+#include "ConsoleHost.h"
+#include "LinkSupport.h"
+#include "core/AppState.h"
+#include "core/ComPorts.h"
+#include "core/Error.h"
+#include "core/Families.h"
+#include "core/Paths.h"
+#include "link/Uploader.h"
 
-int cmdUpload(const QStringList&)
+namespace {
+void say(const QString& text)
 {
-    std::fputs("kvr: 'upload' is not available yet\n", stderr);
-    return 1;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+}  // namespace
+
+// The connect page's "Next" without windows: the upload runs until the block transfer ends (and
+// its logs are translated) or, for text families, until the time-out, --idle seconds without
+// data, or SIGINT / SIGTERM, which act as the "Finished" button.
+int cmdUpload(const QStringList& args)
+{
+    int family = 0;
+    QString port;
+    int baud = 0;
+    int idleSeconds = 0;
+    ConsoleHost console;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--family")) {
+            family = intArgument(args, i, 1, kvr::FamilyCount);
+        } else if (a == QLatin1String("--port")) {
+            port = textArgument(args, i);
+        } else if (a == QLatin1String("--baud")) {
+            baud = intArgument(args, i, 50, 4000000);
+        } else if (a == QLatin1String("--lines")) {
+            console.linesPerFile = intArgument(args, i, 0, 99999);
+        } else if (a == QLatin1String("--overwrite")) {
+            console.overwrite = true;
+        } else if (a == QLatin1String("--idle")) {
+            idleSeconds = intArgument(args, i, 1, 86400);
+        } else {
+            throw kvr::Error(QStringLiteral("upload: unknown option \"%1\"").arg(a));
+        }
+    }
+    if (family == 0) throw kvr::Error(QStringLiteral("upload: --family is required"));
+    if (port.isEmpty()) throw kvr::Error(QStringLiteral("upload: --port is required (COMn or a device path)"));
+    const kvr::FamilyInfo& info = kvr::familyInfo(family);
+    if (baud == 0) baud = info.defaultBaud;
+
+    kvr::setHost(&console);
+    struct HostReset {
+        ~HostReset() { kvr::setHost(nullptr); }
+    } hostReset;
+    if (!kvr::paths::ensureFolders())
+        throw kvr::Error(QStringLiteral("Cannot create the program's folders under %1").arg(kvr::paths::root()));
+    auto& s = kvr::state();
+    s.InstrumentFamily = family;
+    s.BaudRate = baud;
+    const int n = kvr::comNumber(port);
+    if (n > 0) s.ComPortNumber = n;
+
+    kvr::Uploader uploader;
+    uploader.configureDevice(port, baud);
+    uploader.startUpload();
+    say(QStringLiteral("Uploading %1 from %2 at %3 baud into %4")
+            .arg(QString::fromLatin1(info.caption), uploader.ApdComPort1.displayName())
+            .arg(baud)
+            .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(s.CurrentFileName))));
+
+    int exitCode = -1;
+    auto end = [&](int code) {
+        if (exitCode >= 0) return;
+        exitCode = code;
+        QCoreApplication::exit(code);
+    };
+    auto finish = [&](int code) {
+        uploader.finished();
+        end(code);
+    };
+    const bool block = info.blockUpload;
+
+    QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) { end(complete ? 0 : 1); });
+    QObject::connect(&uploader, &kvr::Uploader::captureEnded, [&] { end(0); });
+    QObject::connect(&uploader, &kvr::Uploader::linkSilent, [&] {
+        say(QStringLiteral("The unit sent nothing for about 120 s: the transfer has stopped."));
+        finish(1);
+    });
+    QObject::connect(&uploader, &kvr::Uploader::portLost, [&] { finish(block ? 1 : 0); });
+
+    QTimer idle;
+    idle.setSingleShot(true);
+    if (idleSeconds > 0) {
+        idle.start(idleSeconds * 1000);
+        QObject::connect(&uploader, &kvr::Uploader::bytesReceived, &idle, [&] { idle.start(idleSeconds * 1000); });
+        QObject::connect(&idle, &QTimer::timeout, [&] {
+            say(QStringLiteral("No data from the unit for %1 s.").arg(idleSeconds));
+            finish(block ? 1 : 0);
+        });
+    }
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopRequested, [&] {
+        if (block) say(QStringLiteral("Interrupted before the end of the transfer."));
+        finish(block ? 1 : 0);
+    });
+
+    const int code = exitCode >= 0 ? exitCode : QCoreApplication::exec();
+    uploader.DonePort();
+    return code;
 }

@@ -1,14 +1,370 @@
 #include "link/Uploader.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "core/AppState.h"
+#include "core/Cp1252.h"
 #include "core/Error.h"
+#include "core/Families.h"
+#include "core/Host.h"
+#include "core/Paths.h"
+#include "link/UploadRules.h"
+#include "seawater/TRANSLATE.h"
 
 namespace kvr {
 
-Uploader::Uploader(QObject* parent) : QObject(parent) {}
-Uploader::~Uploader() = default;
-void Uploader::configurePort(int, int) {}
-void Uploader::startUpload() { throw Error(QStringLiteral("No upload can be started: the instrument link is not available yet.")); }
-void Uploader::finished() {}
-void Uploader::DonePort() {}
+namespace {
+constexpr char SOH = 0x01;
+constexpr char ETX = 0x03;
+constexpr char EOT = 0x04;
+constexpr char ENQ = 0x05;
+constexpr char ACK = 0x06;
+constexpr char NAK = 0x15;
+constexpr char CAN = 0x18;
+constexpr int BlockSize = 131;
+constexpr int MaxBadBlocks = 5;
+constexpr int TickMs = 55;
+
+void status(const QString& text) { host().setStatus(0, text); }
+}  // namespace
+
+Uploader::Uploader(QObject* parent)
+    : QObject(parent),
+      ApdDataPacket1(QStringLiteral("ApdDataPacket1"), &Dispatcher),
+      ApdDataPacket2(QStringLiteral("ApdDataPacket2"), &Dispatcher),
+      ApdDataPacket3(QStringLiteral("ApdDataPacket3"), &Dispatcher),
+      ApdDataPacket4(QStringLiteral("ApdDataPacket4"), &Dispatcher)
+{
+    ApdDataPacket1.setStartAnyData();
+    ApdDataPacket1.setPacketSize(1);
+    ApdDataPacket2.setStartAnyData();
+    ApdDataPacket2.setEndString(QByteArrayLiteral("\r\n"), false);
+    ApdDataPacket2.setMaxLength(MaxFileNumberLine);
+    ApdDataPacket3.setStartAnyData();
+    ApdDataPacket3.setPacketSize(BlockSize);
+    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3}) {
+        f->setTimeoutTicks(BlockTimeoutTicks);
+        connect(f, &PacketFramer::Timeout, this, [this] { Q_EMIT linkSilent(); });
+    }
+    ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
+    ApdDataPacket4.setEndString(QByteArrayLiteral("\n"), true);
+    ApdDataPacket4.setTimeoutTicks(LineTimeoutTicks);
+    ApdDataPacket4.setMaxLength(MaxLineLength);
+
+    connect(&ApdDataPacket1, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket1StringPacket);
+    connect(&ApdDataPacket2, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket2StringPacket);
+    connect(&ApdDataPacket2, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket2PartialPacket);
+    connect(&ApdDataPacket3, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket3StringPacket);
+    connect(&ApdDataPacket4, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket4StringPacket);
+    connect(&ApdDataPacket4, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket4PartialPacket);
+    connect(&ApdDataPacket4, &PacketFramer::Timeout, this, &Uploader::ApdDataPacket4Timeout);
+
+    connect(&ApdComPort1, &ComPort::dataReceived, this, [this](const QByteArray& bytes) {
+        Dispatcher.receive(bytes);
+        Q_EMIT bytesReceived();
+    });
+    connect(&ApdComPort1, &ComPort::lost, this, [this](const QString& reason) {
+        Dispatcher.disarmAll();
+        status(reason);
+        Q_EMIT portLost(reason);
+    });
+}
+
+Uploader::~Uploader() { DonePort(); }
+
+void Uploader::configurePort(int comNumber, int baud)
+{
+    ApdComPort1.setComNumber(comNumber);
+    ApdComPort1.setBaud(baud);
+}
+
+void Uploader::configureDevice(const QString& port, int baud)
+{
+    ApdComPort1.setDeviceName(port);
+    ApdComPort1.setBaud(baud);
+}
+
+void Uploader::setTickMs(int ms)
+{
+    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3, &ApdDataPacket4}) f->setTickMs(ms);
+}
+
+void Uploader::startUpload()
+{
+    auto& s = state();
+    if (!isValidFamily(s.InstrumentFamily))
+        throw Error(QStringLiteral("Instrument family %1 is not known.").arg(s.InstrumentFamily));
+    Dispatcher.disarmAll();
+    Dispatcher.flushInput();
+    ApdComPort1.open();
+    s.DataFolder = paths::familyDataDir(s.InstrumentFamily);
+    Upload_Files();
+}
+
+void Uploader::Upload_Files()
+{
+    auto& s = state();
+    closeUploadFile();
+    if (!QDir::setCurrent(s.DataFolder))
+        throw Error(QStringLiteral("The data folder \"%1\" does not exist or cannot be entered.")
+                        .arg(QDir::toNativeSeparators(s.DataFolder)));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dated = upload::datedFolderName(now.date());
+    QDir().mkdir(dated);  // already there on a second upload the same day
+    if (!QDir::setCurrent(dated))
+        throw Error(QStringLiteral("Cannot create the upload folder \"%1\".")
+                        .arg(QDir::toNativeSeparators(QDir(s.DataFolder).filePath(dated))));
+    s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
+    // Counters left by an earlier, broken-off transfer must not leak into this one.
+    BlockCount = 0;
+    BadBlockCount = 0;
+    FileNumber = -1;
+    lastBlockNumber_ = -1;
+    inLongLine_ = false;
+
+    const FamilyInfo& family = familyInfo(s.InstrumentFamily);
+    if (family.blockUpload) {
+        ApdDataPacket1.setEnabled(true);
+    } else {
+        createUploadFile(s.CurrentFileName);
+        if (family.captureAnyData) {
+            ApdDataPacket4.setStartAnyData();
+            s.CaptureFileIndex = -1;
+        } else {
+            ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
+        }
+        ApdDataPacket4.setEnabled(true);
+    }
+    host().processMessages();
+}
+
+void Uploader::finished()
+{
+    if (ApdDataPacket4.Enabled() && UploadFile.isOpen()) {
+        // What the unit sent of the line in progress is kept, like everything before it.
+        const QByteArray rest = ApdDataPacket4.collected();
+        if (!rest.isEmpty()) UploadFile.write(rest);
+    }
+    ApdDataPacket4.setEnabled(false);
+    closeUploadFile();
+}
+
+void Uploader::DonePort()
+{
+    Dispatcher.disarmAll();
+    Dispatcher.flushInput();
+    ApdComPort1.DonePort();
+    closeUploadFile();
+}
+
+// "More than AckDelayTicks ticks" while messages run; a timer makes sure the wait wakes up.
+void Uploader::AckDelay()
+{
+    constexpr qint64 pauseMs = AckDelayTicks * TickMs;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() <= pauseMs) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(int(pauseMs + 1 - elapsed.elapsed()));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void Uploader::createUploadFile(const QString& name)
+{
+    closeUploadFile();
+    UploadFile.setFileName(name);
+    if (!UploadFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(QStringLiteral("Cannot create the upload file \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(name)), UploadFile.errorString()));
+}
+
+void Uploader::appendToUploadFile(QByteArrayView bytes)
+{
+    if (!UploadFile.isOpen())
+        throw Error(QStringLiteral("The upload file is closed: %1 bytes received from the unit were not stored.")
+                        .arg(bytes.size()));
+    if (UploadFile.write(bytes.data(), bytes.size()) != bytes.size() || !UploadFile.flush())
+        throw Error(QStringLiteral("Cannot write the upload file \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()), UploadFile.errorString()));
+}
+
+void Uploader::closeUploadFile()
+{
+    if (!UploadFile.isOpen()) return;
+    UploadFile.flush();
+    UploadFile.close();
+}
+
+// ---- Block protocol (families 2 and 7) ----
+
+void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
+{
+    const char c = packet.isEmpty() ? 0 : packet[0];
+    switch (c) {
+    case ENQ:
+        status(QStringLiteral("Transferring Files From Instrument"));
+        ApdDataPacket2.setEnabled(true);
+        AckDelay();
+        ApdComPort1.PutChar(ACK);
+        return;
+    case SOH:
+        status(QStringLiteral("SOH"));
+        ++BlockCount;
+        ApdDataPacket3.setEnabled(true);
+        return;
+    case EOT:
+        status(QStringLiteral("EOT"));
+        ApdDataPacket1.setEnabled(true);
+        AckDelay();
+        ApdComPort1.PutChar(ACK);
+        status(QStringLiteral("Total Blocks Sent : %1").arg(BlockCount));
+        BadBlockCount = 0;
+        BlockCount = 0;
+        lastBlockNumber_ = -1;
+        closeUploadFile();
+        return;
+    case ETX:
+        status(QStringLiteral("ETX"));
+        ApdDataPacket1.setEnabled(true);
+        return;
+    default:
+        break;
+    }
+    // End of transfer.
+    ApdDataPacket1.setEnabled(true);
+    const bool complete = BlockCount == 0;
+    if (!complete) {
+        status(QStringLiteral("BAD DATA"));
+        closeUploadFile();
+    }
+    host().processMessages();
+    translateAll();
+    Q_EMIT transferEnded(complete);
+}
+
+void Uploader::translateAll()
+{
+    // One log that cannot be translated must not stop the others.
+    for (int i = 0; i <= FileNumber; ++i) {
+        try {
+            const TranslateResult result = TranslateLog(i);
+            if (result.outcome == TranslateResult::Cancelled)
+                status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(result.message));
+        } catch (const Error& e) {
+            status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(e.text()));
+        } catch (const std::exception& e) {
+            status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+}
+
+void Uploader::ApdDataPacket2StringPacket(const QByteArray& line)
+{
+    const auto number = upload::parseFileNumber(line);
+    if (!number)
+        throw Error(QStringLiteral("'%1' is not a valid file number: the transfer has stopped.")
+                        .arg(text::fromCp1252(line.left(40))));
+    FileNumber = *number;
+    status(QStringLiteral("Transferring File Number ") + text::fromCp1252(line));
+    auto& s = state();
+    s.CurrentFileName = upload::withLeadingNumber(s.CurrentFileName, FileNumber);
+    lastBlockNumber_ = -1;
+    createUploadFile(s.CurrentFileName);
+    AckDelay();
+    ApdComPort1.PutChar(ACK);
+    AckDelay();
+    ApdComPort1.FlushInBuffer();
+    ApdComPort1.FlushOutBuffer();
+    Dispatcher.flushInput();
+    AckDelay();
+    ApdComPort1.PutChar(NAK);
+    ApdDataPacket1.setEnabled(true);
+}
+
+void Uploader::ApdDataPacket2PartialPacket(const QByteArray& piece)
+{
+    ApdDataPacket2.setEnabled(false);
+    throw Error(QStringLiteral("The unit sent %1 bytes where a file number was expected: the transfer has stopped.")
+                    .arg(piece.size()));
+}
+
+void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
+{
+    const int blockNumber = quint8(block[0]);
+    const QByteArrayView data = QByteArrayView(block).sliced(2, 128);
+    if (upload::checksum(data) == quint8(block[130])) {
+        // The unit sends a block again when our ACK was lost: acknowledge it, store it once.
+        const bool resent = blockNumber == lastBlockNumber_ && data == QByteArrayView(lastBlockData_);
+        if (!resent) {
+            appendToUploadFile(data);
+            lastBlockNumber_ = blockNumber;
+            lastBlockData_ = data.toByteArray();
+        }
+        ApdComPort1.FlushInBuffer();
+        ApdComPort1.FlushOutBuffer();
+        Dispatcher.flushInput();
+        AckDelay();
+        ApdComPort1.PutChar(ACK);
+        ApdDataPacket1.setEnabled(true);
+        status(QStringLiteral("Block %1 Received Packet No. %2").arg(BlockCount).arg(blockNumber));
+        return;
+    }
+    status(QStringLiteral("BAD DATA: NAK has been sent"));
+    ++BadBlockCount;
+    AckDelay();
+    ApdComPort1.PutChar(BadBlockCount < MaxBadBlocks ? NAK : CAN);
+    ApdDataPacket1.setEnabled(true);
+}
+
+// ---- Text capture (families 1, 3, 4, 5, 6, 8) ----
+
+void Uploader::ApdDataPacket4StringPacket(const QByteArray& line)
+{
+    ApdDataPacket4.setEnabled(true);
+    captureLine(line, true);
+}
+
+void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece) { captureLine(piece, false); }
+
+// A line normally arrives whole; one longer than MaxLineLength arrives in pieces, each stored
+// at once, so memory stays bounded and nothing is lost.
+void Uploader::captureLine(const QByteArray& line, bool lineEnds)
+{
+    const bool first = !inLongLine_;
+    if (first && state().InstrumentFamily == 4 && line.contains("SAMPLING MODE")) nextCaptureFile();
+    QByteArray stored = line;
+    if (lineEnds && !longLineHasCr_) stored = upload::storedLine(line);
+    if (first) status(text::fromCp1252(line.left(11)));
+    longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
+    inLongLine_ = !lineEnds;
+    appendToUploadFile(stored);
+}
+
+void Uploader::nextCaptureFile()
+{
+    auto& s = state();
+    ++s.CaptureFileIndex;
+    s.CurrentFileName = upload::withLeadingNumber(s.CurrentFileName, s.CaptureFileIndex);
+    closeUploadFile();
+    host().processMessages();
+    createUploadFile(s.CurrentFileName);
+    host().processMessages();
+}
+
+void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
+{
+    status(QStringLiteral("Ended"));
+    // The part of a line that was broken off is kept with what came before it.
+    if (!discarded.isEmpty() && UploadFile.isOpen()) UploadFile.write(discarded);
+    inLongLine_ = false;
+    closeUploadFile();
+    Q_EMIT captureEnded();
+}
 
 }  // namespace kvr

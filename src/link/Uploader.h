@@ -1,25 +1,95 @@
 #pragma once
+#include <QByteArray>
+#include <QFile>
 #include <QObject>
+
+#include "link/ComPort.h"
+#include "link/PacketDispatcher.h"
+#include "link/PacketFramer.h"
 
 namespace kvr {
 
 // The instrument link: the serial port ApdComPort1, its four packet framers and the upload
-// protocols. Owned by the main window (and by `kvr upload`).
+// protocols (the block protocol of families 2 and 7, the text capture of the others). Owned by
+// the main window (and by `kvr upload`).
 class Uploader : public QObject {
     Q_OBJECT
 public:
+    // The pause before every ACK, NAK and CAN, in ticks of 55 ms.
+    static constexpr int AckDelayTicks = 3;
+    static constexpr int BlockTimeoutTicks = 2184;
+    static constexpr int LineTimeoutTicks = 546;
+    // A captured line longer than this is stored in pieces as it arrives.
+    static constexpr int MaxLineLength = 64 * 1024;
+    static constexpr int MaxFileNumberLine = 256;
+
     explicit Uploader(QObject* parent = nullptr);
     ~Uploader() override;
 
     // Port page "Next": port number and baud rate of ApdComPort1 (the port is not opened).
     void configurePort(int comNumber, int baud);
+    // The same with "COMn" or a device path.
+    void configureDevice(const QString& port, int baud);
     // Connect page "Next": open the port, DataFolder := the family's folder, Upload_Files.
     // Throws kvr::Error with the operator's text on failure.
     void startUpload();
-    // Upload dialog "Finished": closes the upload file (errors ignored) and disarms framer 4.
+    // Upload dialog "Finished": stores what framer 4 holds of a line, closes the upload file
+    // (errors ignored) and disarms framer 4.
     void finished();
-    // Closes the port; it can be opened again.
+    // Closes the port, the upload file and disarms the framers; the port can be opened again.
     void DonePort();
+    // Tick length of the framers' time-outs (tests shorten it).
+    void setTickMs(int ms);
+
+    void Upload_Files();
+    void ApdDataPacket1StringPacket(const QByteArray& packet);
+    void ApdDataPacket2StringPacket(const QByteArray& line);
+    void ApdDataPacket3StringPacket(const QByteArray& block);
+    void ApdDataPacket4StringPacket(const QByteArray& line);
+    void ApdDataPacket4Timeout(const QByteArray& discarded);
+
+    ComPort ApdComPort1;
+    PacketDispatcher Dispatcher;
+    PacketFramer ApdDataPacket1;
+    PacketFramer ApdDataPacket2;
+    PacketFramer ApdDataPacket3;
+    PacketFramer ApdDataPacket4;
+
+    int BlockCount = 0;
+    int BadBlockCount = 0;
+    int FileNumber = 0;
+    bool uploadFileOpen() const { return UploadFile.isOpen(); }
+
+Q_SIGNALS:
+    // Block protocol: the end of transfer ran, with its translations; `complete` is false when
+    // a file was cut off ("BAD DATA").
+    void transferEnded(bool complete);
+    // Text capture: framer 4's time-out ended the capture.
+    void captureEnded();
+    // A block framer timed out: the unit fell silent and the transfer stopped (no report).
+    void linkSilent();
+    void portLost(const QString& reason);
+    void bytesReceived();
+
+private:
+    void ApdDataPacket2PartialPacket(const QByteArray& piece);
+    void ApdDataPacket4PartialPacket(const QByteArray& piece);
+    void captureLine(const QByteArray& line, bool lineEnds);
+    void nextCaptureFile();
+    void AckDelay();
+    void createUploadFile(const QString& name);
+    void appendToUploadFile(QByteArrayView bytes);
+    void closeUploadFile();
+    void translateAll();
+
+    QFile UploadFile;
+    // The last block written to the current file, to recognise the unit's resend of a block
+    // whose ACK it did not get.
+    int lastBlockNumber_ = -1;
+    QByteArray lastBlockData_;
+    // A captured line that arrives in pieces (longer than MaxLineLength).
+    bool inLongLine_ = false;
+    bool longLineHasCr_ = false;
 };
 
 }  // namespace kvr

@@ -1,0 +1,110 @@
+#include "link/ComPort.h"
+
+#include "core/ComPorts.h"
+#include "core/Error.h"
+
+namespace kvr {
+
+ComPort::ComPort(QObject* parent) : QObject(parent)
+{
+    connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onError);
+}
+
+ComPort::~ComPort() { DonePort(); }
+
+void ComPort::setComNumber(int n)
+{
+    comNumber_ = n;
+    device_.clear();
+}
+
+void ComPort::setDeviceName(const QString& name)
+{
+    const int n = comNumber(name);
+    if (n > 0) {
+        setComNumber(n);
+    } else {
+        device_ = name;
+    }
+}
+
+QString ComPort::deviceName() const { return device_.isEmpty() ? comDevice(comNumber_) : device_; }
+
+QString ComPort::displayName() const
+{
+    if (!device_.isEmpty()) return device_;
+    return QStringLiteral("COM%1 (%2)").arg(comNumber_).arg(deviceName());
+}
+
+void ComPort::open()
+{
+    if (port_.isOpen()) DonePort();
+    const QString device = deviceName();
+    if (device.isEmpty())
+        throw Error(QStringLiteral("COM%1 is not a serial port of this computer.").arg(comNumber_));
+    port_.setPortName(device);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        QString reason;
+        switch (port_.error()) {
+        case QSerialPort::DeviceNotFoundError: reason = QStringLiteral("the port does not exist"); break;
+        case QSerialPort::PermissionError:
+            reason = QStringLiteral("the port is in use by another program or access is denied");
+            break;
+        default: reason = port_.errorString(); break;
+        }
+        port_.clearError();
+        throw Error(QStringLiteral("Cannot open serial port %1: %2.").arg(displayName(), reason));
+    }
+    const bool set = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8)
+                     && port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop)
+                     && port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!set) {
+        const QString reason = port_.errorString();
+        DonePort();
+        throw Error(QStringLiteral("Cannot set up serial port %1 for %2 baud: %3.").arg(displayName()).arg(baud_).arg(reason));
+    }
+    // Pseudo-terminals and some adapters have no modem lines; the unit does not need them there.
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+    port_.clearError();
+}
+
+void ComPort::PutChar(char c)
+{
+    if (!port_.isOpen()) throw Error(QStringLiteral("The serial port is not open."));
+    port_.write(&c, 1);
+    port_.flush();
+}
+
+void ComPort::FlushInBuffer()
+{
+    if (port_.isOpen()) port_.clear(QSerialPort::Input);
+}
+
+void ComPort::FlushOutBuffer()
+{
+    if (port_.isOpen()) port_.clear(QSerialPort::Output);
+}
+
+void ComPort::DonePort()
+{
+    if (port_.isOpen()) port_.close();
+    port_.clearError();
+}
+
+void ComPort::onReadyRead()
+{
+    const QByteArray bytes = port_.readAll();
+    if (!bytes.isEmpty()) Q_EMIT dataReceived(bytes);
+}
+
+void ComPort::onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError || !port_.isOpen()) return;
+    const QString reason = port_.errorString();
+    port_.close();
+    Q_EMIT lost(QStringLiteral("The serial port %1 was lost: %2.").arg(displayName(), reason));
+}
+
+}  // namespace kvr

@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace kvr {
+
+// The serial port ApdComPort1: port number (COMn through the setup folder's port map) or a
+// device path, baud rate, 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS on.
+class ComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit ComPort(QObject* parent = nullptr);
+    ~ComPort() override;
+
+    void setComNumber(int n);
+    int ComNumber() const { return comNumber_; }
+    // A device path (or "COMn") instead of the port number.
+    void setDeviceName(const QString& name);
+    void setBaud(int baud) { baud_ = baud; }
+    int Baud() const { return baud_; }
+    // "COM3 (/dev/ttyS2)" or the device path.
+    QString displayName() const;
+    QString deviceName() const;
+
+    // Throws kvr::Error with the reason when the port cannot be opened.
+    void open();
+    bool isOpen() const { return port_.isOpen(); }
+    void PutChar(char c);
+    void FlushInBuffer();
+    void FlushOutBuffer();
+    // Closes the port; it can be opened again.
+    void DonePort();
+
+Q_SIGNALS:
+    void dataReceived(const QByteArray& bytes);
+    // The device went away (unplugged adapter, the other end of a pseudo-terminal closed).
+    void lost(const QString& reason);
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    int comNumber_ = 1;
+    QString device_;  // set: used instead of the port number
+    int baud_ = 19200;
+};
+
+}  // namespace kvr

@@ -1,0 +1,45 @@
+#include "link/UploadRules.h"
+
+#include "core/Families.h"
+
+namespace kvr::upload {
+
+QString datedFolderName(const QDate& date) { return date.toString(QStringLiteral("ddMMyyyy")); }
+
+QString uploadFileName(int family, const QTime& time)
+{
+    const FamilyInfo& f = familyInfo(family);
+    return QString::fromLatin1(f.uploadPrefix) + time.toString(QStringLiteral("HHmmss"))
+           + QString::fromLatin1(f.uploadExtension);
+}
+
+QString withLeadingNumber(const QString& name, int number)
+{
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    return QString::number(number) + (underscore < 0 ? name : name.mid(underscore));
+}
+
+std::optional<int> parseFileNumber(QByteArrayView line)
+{
+    bool ok = false;
+    const int n = line.trimmed().toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+quint8 checksum(QByteArrayView data)
+{
+    unsigned sum = 0;
+    for (char c : data) sum += quint8(c);
+    return quint8(sum);
+}
+
+QByteArray storedLine(const QByteArray& line)
+{
+    if (line.isEmpty() || line.contains('\r')) return line;
+    QByteArray out = line;
+    out.insert(out.size() - 1, '\r');
+    return out;
+}
+
+}  // namespace kvr::upload

@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace kvr::upload {
+
+// "ddMMyyyy": the dated folder of an upload.
+QString datedFolderName(const QDate& date);
+// The family's upload prefix + HHmmss + the family's upload extension.
+QString uploadFileName(int family, const QTime& time);
+// number + the part of name from its first "_" on (the whole name when it has none).
+QString withLeadingNumber(const QString& name, int number);
+// The announced file number: a decimal integer, blanks around it allowed.
+std::optional<int> parseFileNumber(QByteArrayView line);
+// Sum of the bytes modulo 256.
+quint8 checksum(QByteArrayView data);
+// A captured line as stored: a line with no CR gets one before its last character (its LF).
+QByteArray storedLine(const QByteArray& line);
+
+}  // namespace kvr::upload
