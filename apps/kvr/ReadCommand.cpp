@@ -1,9 +1,56 @@
+#include <QByteArray>
 #include <cstdio>
 
 #include "Commands.h"
+#include "ConsoleHost.h"
+#include "core/AppState.h"
+#include "core/DateTimeFormat.h"
+#include "datafiles/DataReader.h"
 
-int cmdRead(const QStringList&)
+namespace {
+// The buffered rows as tab-separated text: a heading of captions and units, then one line per
+// row, oldest first.
+QByteArray rowsText()
 {
-    std::fputs("kvr: 'read' is not available yet\n", stderr);
-    return 1;
+    const auto& s = kvr::state();
+    const auto& b = s.Samples;
+    const int n = int(s.ChannelNames.size());
+    QString out;
+    out.reserve((b.SampleCount + 1) * (24 + 12 * n));
+    out += QStringLiteral("Date\tTime");
+    for (int k = 0; k < n; ++k) {
+        const QString unit = k < s.ChannelUnits.size() ? s.ChannelUnits[k] : QString();
+        out += QLatin1Char('\t') + s.ChannelNames[k] + QLatin1Char(';') + unit;
+    }
+    out += QLatin1Char('\n');
+    for (int r = 0; r < b.SampleCount; ++r) {
+        out += kvr::dateText(b.date(r));
+        out += QLatin1Char('\t');
+        out += kvr::timeText(b.time(r));
+        for (int k = 0; k < n; ++k) {
+            out += QLatin1Char('\t');
+            out += b.value(k, r);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out.toLocal8Bit();
+}
+}  // namespace
+
+int cmdRead(const QStringList& args)
+{
+    if (args.size() != 1) {
+        std::fputs("usage: kvr read FILE\n", stderr);
+        return 2;
+    }
+    ConsoleHost console;
+    kvr::setHost(&console);
+    struct Unset {
+        ~Unset() { kvr::setHost(nullptr); }
+    } unset;
+    kvr::FileOpen1Accept(args.first());
+    const QByteArray text = rowsText();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
+    return 0;
 }

@@ -1,12 +1,219 @@
 #include "datafiles/DataReader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/DateTimeFormat.h"
 #include "core/Error.h"
+#include "core/Families.h"
+#include "core/Host.h"
+#include "core/Settings.h"
+#include "datafiles/LineParsers.h"
+#include "datafiles/LineReader.h"
 
 namespace kvr {
 
+namespace {
+// Families in the order their tags are tested.
+constexpr int tagOrder[] = {1, 2, 7, 8, 3, 5, 6, 4};
+
+void reportInvalidLine() { host().setStatus(0, QStringLiteral("Invalid Data Format")); }
+
+// The newest rows of one layout's run, held as their raw lines. The buffer keeps only its
+// last BufferLines-1 rows, so only those are decoded and appended; a long file costs one pass
+// over its bytes and no more memory than a short one. Appending them at the end of the run
+// leaves the buffer exactly as appending every row on its arrival would.
+class RetainedRows {
+public:
+    explicit RetainedRows(int capacity) : slots_(size_t(capacity > 0 ? capacity : 1)) {}
+
+    void keep(QByteArrayView line, double date, double time)
+    {
+        const size_t cap = slots_.size();
+        Slot* slot;
+        if (count_ < cap) {
+            slot = &slots_[(start_ + count_++) % cap];
+        } else {
+            slot = &slots_[start_];
+            start_ = (start_ + 1) % cap;
+        }
+        slot->line.resize(line.size());  // keeps the slot's capacity
+        if (!line.isEmpty()) std::memcpy(slot->line.data(), line.data(), size_t(line.size()));
+        slot->date = date;
+        slot->time = time;
+    }
+
+    // Values come from parsing the kept line again; date and time are the ones kept.
+    void appendToBuffer(LineParser parse)
+    {
+        auto& s = state();
+        const int channelCount = int(s.ChannelNames.size());
+        LineRow row;
+        for (size_t i = 0; i < count_; ++i) {
+            const Slot& slot = slots_[(start_ + i) % slots_.size()];
+            parse(slot.line, row);
+            s.Samples.append(slot.date, slot.time, row.valueTexts(), channelCount);
+        }
+        count_ = 0;
+        start_ = 0;
+    }
+
+private:
+    struct Slot {
+        QByteArray line;
+        double date = 0;
+        double time = 0;
+    };
+    std::vector<Slot> slots_;
+    size_t start_ = 0;
+    size_t count_ = 0;
+};
+
+// Runs body over a fresh set of retained rows and appends them, also when the body fails.
+template <typename Body>
+void storeRows(LineParser parse, Body body)
+{
+    RetainedRows rows(state().Samples.lines() - 1);
+    try {
+        body(rows);
+    } catch (...) {
+        rows.appendToBuffer(parse);
+        throw;
+    }
+    rows.appendToBuffer(parse);
+}
+
+// Every remaining line is a data line; a line whose date or time does not convert is
+// reported and not counted.
+void readDataLines(LineReader& in, LineParser parse)
+{
+    storeRows(parse, [&](RetainedRows& rows) {
+        LineRow row;
+        QByteArrayView line;
+        while (in.next(line)) {
+            if (!in.lastLineTooLong() && parse(line, row))
+                rows.keep(line, row.date, row.time);
+            else
+                reportInvalidLine();
+        }
+    });
+}
+
+void readTranslated(LineReader& in, int family)
+{
+    auto& s = state();
+    for (int i = 0; i < 4 && !in.atEnd(); ++i) in.nextOrEmpty();
+    if (!in.atEnd()) s.ParameterSet = parameterSetFromLine(family, in.nextOrEmpty(), s.ParameterSet);
+    ApplyChannelLabels();
+    for (int i = 0; i < 2 && !in.atEnd(); ++i) in.nextOrEmpty();
+    readDataLines(in, &parseTranslatedLine);
+}
+
+void readCaptured(LineReader& in, LineParser parse)
+{
+    ApplyChannelLabels();
+    readDataLines(in, parse);
+}
+
+void readFreeRunning(LineReader& in, const QString& fileName)
+{
+    const std::optional<int> step = freeRunningStep(in.nextOrEmpty());
+    in.nextOrEmpty();
+    const QString startText = freeRunningStartText(in.nextOrEmpty());
+    const std::optional<double> start = parseDateTime(startText);
+    if (!start)
+        throw Error(QStringLiteral("The start date and time \"%1\" in line 4 of %2 is not a valid date and time.")
+                        .arg(startText, fileName));
+    double t = *start;
+    storeRows(&parseFreeRunningLine, [&](RetainedRows& rows) {
+        QByteArrayView line;
+        while (in.next(line)) {
+            if (in.lastLineTooLong()) {
+                reportInvalidLine();
+                continue;
+            }
+            const double day = std::trunc(t);
+            rows.keep(line, day, t - day);
+            // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
+            if (!step) {
+                reportInvalidLine();
+                continue;
+            }
+            t = advanceMilliseconds(t, *step);
+        }
+    });
+}
+
+void readFamily4(LineReader& in, const QString& fileName)
+{
+    ApplyChannelLabels();
+    const QByteArrayView mode = in.nextOrEmpty();
+    if (mode.contains(QByteArrayView("FREE RUNNING"))) {
+        readFreeRunning(in, fileName);
+    } else if (mode.contains(QByteArrayView("PRESSURE TRIP"))) {
+        for (int i = 0; i < 3; ++i) in.nextOrEmpty();
+        readDataLines(in, &parsePressureTripLine);
+    }
+}
+
+void readLayout(LineReader& in, int family, const QString& fileName)
+{
+    switch (family) {
+    case 1: return readCaptured(in, &parseFamily1Line);
+    case 2:
+    case 7: return readTranslated(in, family);
+    case 3: return readCaptured(in, &parseFamily3Line);
+    case 4: return readFamily4(in, fileName);
+    case 5: return readCaptured(in, &parseFamily5Line);
+    case 6: return readCaptured(in, &parseFamily6Line);
+    case 8: return readCaptured(in, &parseFamily8Line);
+    }
+}
+}  // namespace
+
 void FileOpen1Accept(const QString& fileName)
 {
-    throw Error(QStringLiteral("Cannot read %1: reading data files is not available yet.").arg(fileName));
+    auto& s = state();
+    host().processMessages();
+    s.Samples.SampleCount = 0;
+    s.ResetOnRead = 1;
+    {
+        struct Back {
+            ~Back() { state().ResetOnRead = 0; }
+        } back;
+        ReadIniFile();
+    }
+    s.ActionFlags.append(0);
+
+    host().setFileOpenEnabled(false);
+    struct Enable {
+        ~Enable() { host().setFileOpenEnabled(true); }
+    } enable;
+
+    const QString fullName =
+        fileName.isEmpty() ? fileName : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    {
+        QFile file(fullName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(fullName, file.errorString()));
+        host().setStatus(1, fullName);
+        LineReader in(file);
+        // Each tag is tested on its own; every one found runs its layout on the open file.
+        for (const int family : tagOrder) {
+            if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
+            s.InstrumentFamily = family;
+            readLayout(in, family, fullName);
+        }
+    }
+    host().processMessages();
+    s.UserDisplayRequest = 1;
+    ReadIniFile();
+    host().processMessages();
 }
 
 }  // namespace kvr

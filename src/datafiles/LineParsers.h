@@ -1,0 +1,79 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+#include "core/SampleBuffer.h"
+
+namespace kvr {
+
+// One data line of a data file as a row: the date-time split into whole days and time of day,
+// and the value texts as views into the line (or into scratch, for layouts that rewrite the
+// line first). Lines are raw 8-bit text; values are decoded only for rows that are kept.
+struct LineRow {
+    double date = 0;
+    double time = 0;
+    int count = 0;
+    std::array<QByteArrayView, ChannelSlots> values;
+    QByteArray scratch;
+
+    void add(QByteArrayView value)
+    {
+        if (count < ChannelSlots) values[size_t(count++)] = value;
+    }
+    // The value texts, decoded from Windows-1252.
+    QStringList valueTexts() const;
+};
+
+// A parser takes one line without its terminator and fills the row; false rejects the line
+// (its date or time does not convert).
+using LineParser = bool (*)(QByteArrayView line, LineRow& row);
+
+// The cursor the layouts move over a line: dropping a field removes the text up to and
+// including the next tab; taking a field copies the text before the next tab (empty when no
+// tab is left); the rest is everything left.
+class FieldCursor {
+public:
+    explicit FieldCursor(QByteArrayView line) : rest_(line) {}
+    bool hasTab() const { return rest_.indexOf('\t') >= 0; }
+    QByteArrayView take() const;
+    void drop(int fields = 1);
+    QByteArrayView rest() const { return rest_; }
+    void advance(qsizetype n) { rest_ = rest_.sliced(n); }
+
+private:
+    QByteArrayView rest_;
+};
+
+// Translated files (families 2 and 7): field 1 the date and time, then one value per
+// tab-terminated field (at most 30).
+bool parseTranslatedLine(QByteArrayView line, LineRow& row);
+// Captured text of families 1, 3, 5, 6 and 8.
+bool parseFamily1Line(QByteArrayView line, LineRow& row);
+bool parseFamily3Line(QByteArrayView line, LineRow& row);
+bool parseFamily5Line(QByteArrayView line, LineRow& row);
+bool parseFamily6Line(QByteArrayView line, LineRow& row);
+bool parseFamily8Line(QByteArrayView line, LineRow& row);
+// Family 4, "PRESSURE TRIP": blanks removed, then date, time and three channels.
+bool parsePressureTripLine(QByteArrayView line, LineRow& row);
+// Family 4, "FREE RUNNING": values only (the time stamp is the running one); never rejects.
+bool parseFreeRunningLine(QByteArrayView line, LineRow& row);
+
+// The parameter set code that the "Parameters installed" line of a translated file names;
+// every text of the family's table found sets its code, later ones overriding earlier ones.
+// previous when none is found (or the family has no table).
+int parameterSetFromLine(int family, QByteArrayView line, int previous);
+
+// Free-running family 4: the step between rows in milliseconds, 1000 div the rate character
+// two positions after the first "=" of the rate line; nullopt when that is not a digit or is 0.
+std::optional<int> freeRunningStep(QByteArrayView rateLine);
+// The start line with its blanks and first four characters removed and its first tab made a
+// blank: the text that is converted as the start date and time.
+QString freeRunningStartText(QByteArrayView startLine);
+// t rounded to whole milliseconds, plus the step.
+double advanceMilliseconds(double dateTime, int stepMs);
+
+}  // namespace kvr
