@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Host.h"
+#include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 
 namespace {
@@ -74,6 +75,12 @@ int cmdTranslate(const QStringList& args)
         throw kvr::Error(
             QStringLiteral("the family of %1 is not in its name (_0471_ or _0473_): give --family 2 or 7").arg(name));
     const int index = indexFromName(name);
+    // The translation finds its log by the upload naming; say so before any file is made.
+    const QString logName = kvr::logFileName(name, index);
+    if (logName != name)
+        throw kvr::Error(QStringLiteral("%1 is not named like an uploaded log (number, \"_\", rest, \".BIN\"): "
+                                        "the translation would read %2")
+                             .arg(name, logName));
     if (!QDir::setCurrent(info.absolutePath()))
         throw kvr::Error(QStringLiteral("cannot change to the folder %1").arg(info.absolutePath()));
 
