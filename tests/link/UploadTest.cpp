@@ -1,0 +1,352 @@
+// Uploads end to end: the engine's Uploader on one side of a real pseudo-terminal, the
+// simulated unit on the other, files in a fresh program root.
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "LinkTestSupport.h"
+#include "core/AppState.h"
+#include "core/Error.h"
+#include "core/Paths.h"
+#include "link/Simulator.h"
+#include "link/Uploader.h"
+#include "support/TestSupport.h"
+
+using namespace kvr;
+using kvr::test::runUntil;
+
+namespace {
+// Wire bytes, restated.
+constexpr char ETX = 0x03, ACK = 0x06, NAK = 0x15, CAN = 0x18;
+
+QByteArray pattern(int blocks, int seed)
+{
+    QByteArray b(blocks * 128, 0);
+    for (qsizetype i = 0; i < b.size(); ++i) b[i] = char((i * 7 + seed * 13 + i / 128) & 0xFF);
+    return b;
+}
+
+QByteArray repliesOf(const Simulator& sim)
+{
+    QByteArray out;
+    for (const auto& r : sim.replies()) out.append(r.byte);
+    return out;
+}
+}  // namespace
+
+class UploadTest : public kvr::test::HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        setHost(&host);
+    }
+    void TearDown() override
+    {
+        uploader.DonePort();
+        HomeTest::TearDown();
+    }
+
+    // The unit on a pty reached through COM7 of the port map; the upload started on it.
+    void start(int family, SimulatorConfig config)
+    {
+        config.family = family;
+        config.baud = 0;  // no pacing: the replies' pauses are what takes the time
+        config.startDelayMs = 0;
+        sim = std::make_unique<Simulator>(config);
+        const QString device = sim->open();
+        test::writeFile(paths::comPortsFile(), "[Ports]\r\nCOM7=" + device.toLocal8Bit() + "\r\n");
+        simDone = false;
+        QObject::connect(sim.get(), &Simulator::finished, [this](bool ok, const QString& summary) {
+            simDone = true;
+            simOk = ok;
+            simSummary = summary;
+        });
+        sim->start();
+        state().InstrumentFamily = family;
+        uploader.configurePort(7, 19200);
+        uploader.startUpload();
+    }
+    QString folder() const
+    {
+        return QDir(paths::familyDataDir(state().InstrumentFamily)).filePath(QDate::currentDate().toString("ddMMyyyy"));
+    }
+    QString file(const QString& name) const { return QDir(folder()).filePath(name); }
+    QStringList files() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+    QStringList panel0() const { return host.statusLog[0]; }
+    // The time stamp part of the upload's names.
+    QString stamp() const { return state().CurrentFileName.section('_', -1).section('.', 0, 0); }
+
+    test::RecordingHost host;
+    Uploader uploader;
+    std::unique_ptr<Simulator> sim;
+    bool simDone = false;
+    bool simOk = false;
+    QString simSummary;
+};
+
+TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
+{
+    SimulatorConfig c;
+    c.logs = {{0, Simulator::syntheticLog(2, 0, 2)}, {1, Simulator::syntheticLog(2, 1, 2)}};
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    EXPECT_TRUE(files().isEmpty()) << "no file before the unit announces one";
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000)) << panel0().join('\n').toStdString();
+    EXPECT_TRUE(ended[0]);
+
+    const QString t = stamp();
+    ASSERT_TRUE(QRegularExpression("^\\d{6}$").match(t).hasMatch()) << t.toStdString();
+    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + t + ".BIN")), c.logs[0].bytes);
+    EXPECT_EQ(test::readFile(file("1_KVR_0471_" + t + ".BIN")), c.logs[1].bytes);
+
+    QStringList expected;
+    for (int n : {0, 1})
+        expected << "Transferring Files From Instrument" << QString("Transferring File Number %1").arg(n) << "SOH"
+                 << "Block 1 Received Packet No. 1" << "SOH" << "Block 2 Received Packet No. 2" << "EOT"
+                 << "Total Blocks Sent : 2";
+    const QStringList protocol = panel0().mid(0, expected.size());
+    EXPECT_EQ(protocol, expected);
+    EXPECT_FALSE(panel0().contains("BAD DATA"));
+    // Each log was translated, or the translation said why not.
+    for (int i : {0, 1}) {
+        const bool translated = QFile::exists(file(QString("%1_KVR_0471_%2.000").arg(i).arg(t)));
+        const bool reported = panel0().filter(QString("Log %1 was not translated").arg(i)).size() == 1;
+        EXPECT_TRUE(translated || reported) << i;
+    }
+
+    // ENQ ACK, number ACK, NAK, two block ACKs, EOT ACK; for both files.
+    const QByteArray perFile = QByteArray() + ACK + ACK + NAK + ACK + ACK + ACK;
+    EXPECT_EQ(repliesOf(*sim), perFile + perFile);
+    for (const auto& r : sim->replies()) EXPECT_GE(r.gapMs, 165) << "reply " << int(r.byte);
+}
+
+TEST_F(UploadTest, BadChecksumIsAnsweredWithNakAndTheResentBlockWrittenOnce)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(3, 1)}};
+    c.badChecksum = {{0, 1}};
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
+    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes);
+    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 1);
+    EXPECT_TRUE(panel0().contains("Total Blocks Sent : 4"));
+    EXPECT_EQ(repliesOf(*sim), QByteArray() + ACK + ACK + NAK + ACK + NAK + ACK + ACK + ACK);
+}
+
+TEST_F(UploadTest, FifthBadBlockOfAFileIsAnsweredWithCan)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(6, 2)}};
+    c.badChecksum = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}};
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000));
+    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 5);
+    const QByteArray replies = repliesOf(*sim);
+    EXPECT_EQ(replies.count(NAK), 1 + 4);  // the announcement's NAK and four bad blocks
+    EXPECT_EQ(replies.count(CAN), 1);
+    EXPECT_EQ(replies.back(), CAN);
+    // Good blocks came in between; the unit gave up after CAN and ended the transfer.
+    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes.left(4 * 128));
+    EXPECT_TRUE(panel0().contains("BAD DATA"));
+}
+
+TEST_F(UploadTest, BlockResentAfterALostAckIsWrittenOnce)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(3, 3)}};
+    c.duplicate = {{0, 1}};
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
+    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes);
+    EXPECT_EQ(panel0().filter("Received Packet No. 2").size(), 2);
+    EXPECT_TRUE(panel0().contains("Total Blocks Sent : 4"));
+}
+
+TEST_F(UploadTest, FileCutOffBeforeEotKeepsWhatArrived)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(3, 4)}};
+    c.cutLog = 0;
+    c.cutBlock = 2;
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
+    EXPECT_FALSE(ended[0]);
+    EXPECT_TRUE(panel0().contains("BAD DATA"));
+    EXPECT_FALSE(uploader.uploadFileOpen());
+    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes.left(256));
+}
+
+TEST_F(UploadTest, EtxOnlyShowsItsStatus)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(1, 5)}};
+    c.sendEtx = true;
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
+    EXPECT_TRUE(ended[0]);
+    const qsizetype etx = panel0().indexOf("ETX");
+    ASSERT_GE(etx, 0);
+    EXPECT_EQ(panel0()[etx - 1], "Total Blocks Sent : 1");
+    EXPECT_EQ(repliesOf(*sim), QByteArray() + ACK + ACK + NAK + ACK + ACK);  // nothing for ETX
+    EXPECT_FALSE(panel0().contains("BAD DATA"));
+}
+
+TEST_F(UploadTest, NonNumericFileNumberStopsTheTransfer)
+{
+    SimulatorConfig c;
+    c.logs = {{0, pattern(1, 6)}};
+    c.announcement = "A7";
+    c.replyTimeoutMs = 1000;
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return simDone; }, 10000));
+    EXPECT_FALSE(simOk);
+    EXPECT_EQ(panel0().filter("'A7' is not a valid file number").size(), 1) << panel0().join('\n').toStdString();
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(repliesOf(*sim), QByteArray(1, ACK));  // the ENQ's ACK only
+    for (PacketFramer* f : {&uploader.ApdDataPacket1, &uploader.ApdDataPacket2, &uploader.ApdDataPacket3})
+        EXPECT_FALSE(f->Enabled());
+}
+
+TEST_F(UploadTest, Family5StoresOnlyHashLinesWithCrLf)
+{
+    SimulatorConfig c;
+    c.capture = "KVR 936 READY\r\n#01\t15/10/2015\t13:40:01\t0.512\r\n#02\t15/10/2015\t13:40:02\t0.498\n";
+    start(5, c);
+    const QString name = "KVR_0936_" + stamp() + ".TXT";
+    EXPECT_TRUE(QFile::exists(file(name))) << "created at once";
+    ASSERT_TRUE(runUntil([&] { return panel0().size() == 2; }, 5000));
+    uploader.finished();
+    EXPECT_EQ(test::readFile(file(name)),
+              QByteArray("#01\t15/10/2015\t13:40:01\t0.512\r\n#02\t15/10/2015\t13:40:02\t0.498\r\n"));
+    EXPECT_EQ(panel0(), QStringList({"#01\t15/10/2", "#02\t15/10/2"}));
+}
+
+TEST_F(UploadTest, Family4SplitsSamplingBlocksAndEndsOnTimeOut)
+{
+    uploader.setTickMs(2);  // 546 ticks of 2 ms
+    SimulatorConfig c;
+    c.capture = "PELORUS II V1.2\r\n"
+                "SAMPLING MODE: FREE RUN\r\n15/10/2015 13:40:01\r\n1500.12\n"
+                "SAMPLING MODE: AVERAGE\r\n1501.00\r\n";
+    int ended = 0;
+    QObject::connect(&uploader, &Uploader::captureEnded, [&] { ++ended; });
+    start(4, c);
+    ASSERT_TRUE(runUntil([&] { return ended == 1; }, 10000));
+    EXPECT_EQ(panel0().back(), "Ended");
+    const QString t = stamp();
+    EXPECT_EQ(files(), QStringList({"0_KVR_PLXII_" + t + ".TXT", "1_KVR_PLXII_" + t + ".TXT"}));
+    EXPECT_EQ(test::readFile(file("0_KVR_PLXII_" + t + ".TXT")),
+              QByteArray("SAMPLING MODE: FREE RUN\r\n15/10/2015 13:40:01\r\n1500.12\r\n"));
+    EXPECT_EQ(test::readFile(file("1_KVR_PLXII_" + t + ".TXT")), QByteArray("SAMPLING MODE: AVERAGE\r\n1501.00\r\n"));
+    EXPECT_FALSE(uploader.uploadFileOpen());
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+}
+
+TEST_F(UploadTest, Family1StallBetweenLinesDoesNotEndTheCapture)
+{
+    uploader.setTickMs(1);  // the time-out would be 546 ms, the pause is longer
+    SimulatorConfig c;
+    c.capture = "#1\t1.0\r\n#2\t2.0\r\n#3\t3.0\r\n";
+    c.stallAfterLine = 1;
+    c.stallMs = 900;
+    int ended = 0;
+    QObject::connect(&uploader, &Uploader::captureEnded, [&] { ++ended; });
+    start(1, c);
+    ASSERT_TRUE(runUntil([&] { return simDone && panel0().size() == 3; }, 10000));
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(panel0().contains("Ended"));
+    uploader.finished();
+    EXPECT_EQ(test::readFile(file("KVR_0347K_" + stamp() + ".TXT")), c.capture);
+}
+
+TEST_F(UploadTest, LineBrokenOffByTheTimeOutIsKept)
+{
+    uploader.setTickMs(1);
+    SimulatorConfig c;
+    c.capture = "#1\t1.0\r\n#2\t2.";
+    int ended = 0;
+    QObject::connect(&uploader, &Uploader::captureEnded, [&] { ++ended; });
+    start(8, c);
+    ASSERT_TRUE(runUntil([&] { return ended == 1; }, 10000));
+    EXPECT_EQ(panel0().back(), "Ended");
+    EXPECT_EQ(test::readFile(file("KVR_0529_" + stamp() + ".TXT")), c.capture);
+}
+
+TEST_F(UploadTest, FinishedInTheMiddleClosesTheFileAndLateLinesAreIgnored)
+{
+    SimulatorConfig c;
+    c.capture = "#1\t1.0\r\n#2\t2.0\r\n";
+    c.stallAfterLine = 1;
+    c.stallMs = 600;
+    start(3, c);
+    ASSERT_TRUE(runUntil([&] { return panel0().size() == 1; }, 5000));
+    uploader.finished();
+    EXPECT_FALSE(uploader.uploadFileOpen());
+    ASSERT_TRUE(runUntil([&] { return simDone; }, 5000));
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(panel0(), QStringList({"#1\t1.0\r\n"}));  // no write error for the late line
+    EXPECT_EQ(test::readFile(file("KVR_0915_" + stamp() + ".TXT")), QByteArray("#1\t1.0\r\n"));
+}
+
+TEST_F(UploadTest, StartFailuresAreReportedAndLeaveNothingArmed)
+{
+    state().InstrumentFamily = 5;
+    uploader.configureDevice(home() + "/no-such-tty", 4800);
+    try {
+        uploader.startUpload();
+        FAIL() << "opened a missing device";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().startsWith("Cannot open serial port")) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QDir(paths::familyDataDir(5)).exists(QDate::currentDate().toString("ddMMyyyy")));
+
+    SimulatorConfig c;
+    c.capture = "#1\r\n";
+    start(5, c);
+    Uploader second;  // the port is taken
+    second.configurePort(7, 4800);
+    EXPECT_THROW(second.startUpload(), Error);
+
+    uploader.DonePort();
+    QDir(paths::familyDataDir(5)).removeRecursively();
+    try {
+        uploader.startUpload();
+        FAIL() << "started without a data folder";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains("does not exist")) << e.text().toStdString();
+    }
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+}
+
+TEST_F(UploadTest, UploadFileThatCannotBeCreatedArmsNothing)
+{
+    SimulatorConfig c;
+    c.capture = "#1\r\n";
+    // A folder in the way of the upload file: the same second gives the same name.
+    state().InstrumentFamily = 6;
+    const QString dated = folder();
+    QDir().mkpath(dated);
+    const QString now = QTime::currentTime().toString("HHmmss");
+    QDir().mkpath(QDir(dated).filePath("KVR_0938_" + now + ".TXT"));
+    try {
+        start(6, c);
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().startsWith("Cannot create the upload file")) << e.text().toStdString();
+        EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+        return;
+    }
+    GTEST_SKIP() << "the clock moved on to the next second";
+}
