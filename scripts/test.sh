@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
 # Quick start: installs what is missing, builds with warnings as errors, and runs every test
-# headless. KVR_SANITIZE=1 also builds and runs the suite under ASan+UBSan in build-asan/.
+# headless: the suite, smoke runs of both programs, then (unless KVR_QUICK=1) the suite again
+# under AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer and a short run of every
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
+
+echo "== build"
 scripts/build.sh -DKVR_WERROR=ON
+echo "== smoke"
 build/apps/kvr --version
-KVR_STUDIO_HOME=$(mktemp -d) KVR_STUDIO_QUIT_AFTER_MS=1500 build/apps/kvrstudio
+smoke_home=$(mktemp -d)
+KVR_STUDIO_HOME=$smoke_home KVR_STUDIO_QUIT_AFTER_MS=1500 build/apps/kvrstudio
+test -f "$smoke_home/Setup/KVRSTUDIO.INI"
+echo "== tests"
 (cd build && ctest --output-on-failure -j2)
+
+if [ "${KVR_QUICK:-0}" != 1 ]; then
+  echo "== tests under sanitizers"
+  KVR_BUILD_DIR=build-asan KVR_BUILD_TYPE=Debug scripts/build.sh -DKVR_SANITIZE=ON -DKVR_BUILD_BENCH=OFF
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  (cd build-asan && ctest --output-on-failure -j2)
+  echo "== fuzz smoke"
+  scripts/fuzz.sh "${KVR_FUZZ_SECONDS:-10}"
+fi
