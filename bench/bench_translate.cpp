@@ -41,17 +41,17 @@ QByteArray makeLog(qint64 records)
     QByteArray b;
     b.reserve(14 + records * 16 + 2);
     b.append(char(0));
-    put16(b, 4);  // parameter set
-    put16(b, 4);  // average count
-    put16(b, 15); // sample period
+    put16(b, 4);   // parameter set
+    put16(b, 4);   // average count
+    put16(b, 15);  // sample period
     for (int v : {14, 6, 0, 24, 8, 30, 0}) b.append(char(v));
     for (qint64 i = 0; i < records; ++i) {
         const int k = int(i % 997);
-        put16(b, 100 + k);                 // speed, mm/s
-        put16(b, (k * 37) % 3600);         // direction, tenths of a degree
-        put32(b, 10000 + k * 13);          // pressure, 1/1000 dBar
-        put32(b, 4000 + (k * 29) % 20000); // temperature, 1/1000 C
-        put32(b, 30000 + (k * 31) % 20000);// conductivity, 1/1000 mS/cm
+        put16(b, 100 + k);                   // speed, mm/s
+        put16(b, (k * 37) % 3600);           // direction, tenths of a degree
+        put32(b, 10000 + k * 13);            // pressure, 1/1000 dBar
+        put32(b, 4000 + (k * 29) % 20000);   // temperature, 1/1000 C
+        put32(b, 30000 + (k * 31) % 20000);  // conductivity, 1/1000 mS/cm
     }
     put16(b, 0xFFFF);
     return b;
@@ -105,7 +105,8 @@ int main(int argc, char** argv)
 
     const double seconds = double(translateNs) / 1e9;
     std::printf("records            %lld (code 4, 16360 lines per file)\n", static_cast<long long>(records));
-    std::printf("output             %lld files, %.1f MB\n", static_cast<long long>(outputs.size()), double(outBytes) / 1e6);
+    std::printf("output             %lld files, %.1f MB\n", static_cast<long long>(outputs.size()),
+                double(outBytes) / 1e6);
     std::printf("translate          %.3f s, %.0f records/s, %.1f MB/s written\n", seconds, double(records) / seconds,
                 double(outBytes) / 1e6 / seconds);
     std::printf("cp of the outputs  %.3f s\n", double(cpNs) / 1e9);

@@ -27,6 +27,9 @@ QString logFileName(const QString& currentFileName, int index)
     return QString::number(index) + withExtension(rest, QStringLiteral("BIN"));
 }
 
-QString sequenceExtension(int n) { return n < 1000 ? QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) : QString::number(n); }
+QString sequenceExtension(int n)
+{
+    return n < 1000 ? QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) : QString::number(n);
+}
 
 }  // namespace kvr

@@ -53,8 +53,10 @@ TEST_F(KvrTranslate, TranslatesInTheLogsFolderAndReportsFailures)
         "DOS file : 2_KVR_0473_120000.000\r\nInstrument file No : 2\r\nSample period : 10 seconds\r\n"
         "Average period : 1 samples, 10 seconds\r\nParameters installed : Speed And Direction\r\n"
         "Calibrated ascii data\r\nDate / Time\tSpeed; m/S\tDirection; deg\r\n";
-    EXPECT_EQ(readFile(path(QStringLiteral("2_KVR_0473_120000.000"))), header + "01/03/2024 12:00:00\t1.000\t9.000\t\r\n");
-    EXPECT_EQ(readFile(path(QStringLiteral("2_KVR_0473_120000.001"))), header + "01/03/2024 12:00:10\t2.000\t18.000\t\r\n");
+    EXPECT_EQ(readFile(path(QStringLiteral("2_KVR_0473_120000.000"))),
+              header + "01/03/2024 12:00:00\t1.000\t9.000\t\r\n");
+    EXPECT_EQ(readFile(path(QStringLiteral("2_KVR_0473_120000.001"))),
+              header + "01/03/2024 12:00:10\t2.000\t18.000\t\r\n");
     EXPECT_EQ(readFile(path(QStringLiteral("Header.Txt"))), header);
 
     // The first output exists: without --overwrite nothing is written.

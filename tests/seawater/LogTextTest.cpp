@@ -29,7 +29,7 @@ TEST(LogNumber, RoundsToTheCoarserOfSevenDigitsAndThreeDecimals)
         {-0.0004, "0.000"},  // rounds to zero: no sign
         {0.0005, "0.001"},   // half-way: away from zero
         {-0.0005, "-0.001"},
-        {1.0005, "1.001"},   // half-way on the decimal the value denotes
+        {1.0005, "1.001"},  // half-way on the decimal the value denotes
         {2.0045, "2.005"},
         {-12.3455, "-12.346"},
         {12345.675, "12345.680"},
@@ -99,7 +99,8 @@ TEST(LogNames, NamesFromTheCurrentFileName)
     for (const auto& c : cases)
         EXPECT_EQ(logFileName(QString::fromLatin1(c.current), c.index), QLatin1String(c.log)) << c.current;
 
-    EXPECT_EQ(withExtension(QStringLiteral("0_KVR_0471_1.BIN"), QStringLiteral("000")), QStringLiteral("0_KVR_0471_1.000"));
+    EXPECT_EQ(withExtension(QStringLiteral("0_KVR_0471_1.BIN"), QStringLiteral("000")),
+              QStringLiteral("0_KVR_0471_1.000"));
     EXPECT_EQ(withExtension(QStringLiteral("/a.b/out"), QStringLiteral("001")), QStringLiteral("/a.b/001"));
     EXPECT_EQ(withExtension(QStringLiteral("/a.b/out.txt"), QStringLiteral("001")), QStringLiteral("/a.b/out.001"));
     EXPECT_EQ(fileNameOnly(QStringLiteral("C:\\Data\\x.000")), QStringLiteral("x.000"));
@@ -107,7 +108,8 @@ TEST(LogNames, NamesFromTheCurrentFileName)
     const struct {
         int n;
         const char* ext;
-    } extensions[] = {{0, "000"}, {1, "001"}, {9, "009"}, {10, "010"}, {99, "099"}, {100, "100"}, {999, "999"}, {1000, "1000"}, {12345, "12345"}};
+    } extensions[] = {{0, "000"},   {1, "001"},   {9, "009"},     {10, "010"},     {99, "099"},
+                      {100, "100"}, {999, "999"}, {1000, "1000"}, {12345, "12345"}};
     for (const auto& e : extensions) EXPECT_EQ(sequenceExtension(e.n), QLatin1String(e.ext));
 }
 

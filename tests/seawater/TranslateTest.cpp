@@ -18,17 +18,32 @@ using test::writeFile;
 QString setFields(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("PTC");
-    case 2: case 27: return QStringLiteral("SD");
-    case 4: return QStringLiteral("SDPTC");
-    case 7: case 28: return QStringLiteral("SDP");
-    case 8: case 29: return QStringLiteral("SDT");
-    case 9: case 30: return QStringLiteral("SDPT");
-    case 11: return QStringLiteral("S");
-    case 12: return QStringLiteral("SP");
-    case 13: return QStringLiteral("ST");
-    case 14: return QStringLiteral("SPT");
-    default: return {};
+        case 1:
+            return QStringLiteral("PTC");
+        case 2:
+        case 27:
+            return QStringLiteral("SD");
+        case 4:
+            return QStringLiteral("SDPTC");
+        case 7:
+        case 28:
+            return QStringLiteral("SDP");
+        case 8:
+        case 29:
+            return QStringLiteral("SDT");
+        case 9:
+        case 30:
+            return QStringLiteral("SDPT");
+        case 11:
+            return QStringLiteral("S");
+        case 12:
+            return QStringLiteral("SP");
+        case 13:
+            return QStringLiteral("ST");
+        case 14:
+            return QStringLiteral("SPT");
+        default:
+            return {};
     }
 }
 
@@ -42,11 +57,21 @@ void addRecord(LogBuilder& b, const QString& fields, int r)
     const qint64 conductivity[] = {42914, 0, 60000};
     for (QChar f : fields) {
         switch (f.unicode()) {
-        case 'S': b.u16(speed[r]); break;
-        case 'D': b.u16(direction[r]); break;
-        case 'P': b.s32(pressure[r]); break;
-        case 'T': b.s32(temperature[r]); break;
-        case 'C': b.s32(conductivity[r]); break;
+            case 'S':
+                b.u16(speed[r]);
+                break;
+            case 'D':
+                b.u16(direction[r]);
+                break;
+            case 'P':
+                b.s32(pressure[r]);
+                break;
+            case 'T':
+                b.s32(temperature[r]);
+                break;
+            case 'C':
+                b.s32(conductivity[r]);
+                break;
         }
     }
 }
@@ -163,16 +188,18 @@ TEST_F(Translate, LogEndingInsideTheHeader)
         int size;
         int headerLines;
         bool ok;
-    } cases[] = {{1, 1, false}, {2, 2, false}, {7, 2, false}, {8, 7, false}, {9, 7, true}, {12, 7, true}, {14, 7, true}};
+    } cases[] = {{1, 1, false}, {2, 2, false}, {7, 2, false}, {8, 7, false},
+                 {9, 7, true},  {12, 7, true}, {14, 7, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         QFile::remove(outName("000"));
         host_.askedIntervals.clear();
         const TranslateResult r = run(full.left(c.size));
         EXPECT_EQ(r.ok(), c.ok) << r.message.toStdString();
-        const QByteArray lines = header.left(c.headerLines == 1   ? header.indexOf("\r\n") + 2
-                                             : c.headerLines == 2 ? header.indexOf("\r\n", header.indexOf("\r\n") + 2) + 2
-                                                                  : header.size());
+        const QByteArray lines =
+            header.left(c.headerLines == 1   ? header.indexOf("\r\n") + 2
+                        : c.headerLines == 2 ? header.indexOf("\r\n", header.indexOf("\r\n") + 2) + 2
+                                             : header.size());
         EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), lines);
         EXPECT_EQ(out("000"), c.ok ? lines : QByteArray());
         EXPECT_EQ(host_.askedIntervals.size(), c.ok ? 1 : 0);
@@ -230,7 +257,7 @@ TEST_F(Translate, ExtensionsPast009And099AndLaterFilesReplacedWithoutAsking)
                  {"010", "01/02/2024 00:00:10\t0.010\t\r\n"},
                  {"099", "01/02/2024 00:01:39\t0.099\t\r\n"},
                  {"100", "01/02/2024 00:01:40\t0.100\t\r\n"},
-                 {"101", ""},    // record 100 completed 100; the end marker is counted here
+                 {"101", ""},   // record 100 completed 100; the end marker is counted here
                  {"102", ""}};  // and completes 101
     for (const auto& c : cases) EXPECT_EQ(out(c.ext), header + c.line) << c.ext;
     EXPECT_FALSE(exists("103"));
@@ -287,8 +314,8 @@ TEST_F(Translate, OverwriteQuestionAnsweredEachWay)
     EXPECT_EQ(readFile(taken), "keep");
     const QByteArray first = readFile(picked);
     EXPECT_TRUE(first.startsWith("DOS file : " + picked.toLocal8Bit() + "\r\nInstrument file No : 7\r\n"));
-    EXPECT_EQ(readFile(QDir::current().filePath(QStringLiteral("picked.001"))), firstLines(first, 7) +
-                                                                                     "01/01/2000 00:00:02\t32.767\t\r\n");
+    EXPECT_EQ(readFile(QDir::current().filePath(QStringLiteral("picked.001"))),
+              firstLines(first, 7) + "01/01/2000 00:00:02\t32.767\t\r\n");
     EXPECT_EQ(host_.status(1), picked);
 }
 
@@ -347,9 +374,11 @@ TEST_F(Translate, LongRecordIntervalsKeep64Bits)
     ASSERT_TRUE(run(b.bytes).ok());
     EXPECT_EQ(state().RecordInterval, Q_INT64_C(21474181125));
     const QByteArray text = out("000");
-    EXPECT_TRUE(text.contains("Sample period : 327675 seconds\r\nAverage period : 65535 samples, 21474181125 seconds\r\n"));
-    EXPECT_TRUE(text.endsWith("31/12/1999 23:59:50\t0.001\t\r\n27/06/2680 18:18:35\t0.002\t\r\n"
-                              "23/12/3360 12:37:20\t0.003\t\r\n"));
+    EXPECT_TRUE(
+        text.contains("Sample period : 327675 seconds\r\nAverage period : 65535 samples, 21474181125 seconds\r\n"));
+    EXPECT_TRUE(
+        text.endsWith("31/12/1999 23:59:50\t0.001\t\r\n27/06/2680 18:18:35\t0.002\t\r\n"
+                      "23/12/3360 12:37:20\t0.003\t\r\n"));
     EXPECT_EQ(host_.askedIntervals, QList<int>{INT_MAX});
 }
 

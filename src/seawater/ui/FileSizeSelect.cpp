@@ -57,7 +57,8 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setGeometry(16, 40, 80, 21);
     MaskEdit1->setMaxLength(5);
-    MaskEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), MaskEdit1));
+    MaskEdit1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), MaskEdit1));
     MaskEdit1->setToolTip(QStringLiteral("Enter Required Number Of Spreadsheet Lines"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("For full spreadsheet"), Panel1);
@@ -72,7 +73,8 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
     Panel2->setFrameShape(QFrame::Panel);
     Panel2->setFrameShadow(QFrame::Sunken);
     Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setToolTip(QStringLiteral("Displays Estimated Time Span In Seconds For Selected Number Of Spreadsheet Lines"));
+    Panel2->setToolTip(
+        QStringLiteral("Displays Estimated Time Span In Seconds For Selected Number Of Spreadsheet Lines"));
 
     const QIcon ok = style()->standardIcon(QStyle::SP_DialogOkButton);
     BitBtn1 = new QPushButton(ok, QStringLiteral("OK"), Panel1);
