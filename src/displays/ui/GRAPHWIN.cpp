@@ -118,6 +118,9 @@ protected:
             last_ = e->pos();
             e->accept();
         } else if (e->button() == Qt::LeftButton) {
+            // A rectangle starts only inside the plotting area: with one active, the chart
+            // sends no click signals, and axes and legend live outside it.
+            setSelectionRectMode(axisRect()->rect().contains(e->pos()) ? QCP::srmCustom : QCP::srmNone);
             QCustomPlot::mousePressEvent(e);
         }
     }

@@ -1,0 +1,252 @@
+#include <QTimer>
+
+#include "DisplayFixture.h"
+#include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/QCustomPlotInclude.h"
+
+namespace kvr::test {
+namespace {
+
+using GraphWindow = DisplayTest;
+
+const QColor yellow(255, 255, 0);
+
+TEST_F(GraphWindow, ThreeChannelsGiveThreeYellowAxesSixtyPixelsApart)
+{
+    labels(7, 4);
+    fill(10, 8);
+    frame().GraphDisplay1Click();
+    ui::TMDIGraph* w = lastChild<ui::TMDIGraph>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Graph Window");
+    EXPECT_EQ(frame().mdiArea()->activeSubWindow()->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(w->SeriesCount(), 0);
+
+    // Ticked out of order: temperature, pressure, conductivity.
+    for (int k : {4, 3, 5}) w->Action(k)->trigger();
+    ASSERT_EQ(w->SeriesCount(), 3);
+    ASSERT_EQ(w->CustomAxes().size(), 3);
+    const QStringList titles = {"PRESSURE;DBAR", "TEMPERATURE;C", "CONDUCTIVITY;MS/CM"};
+    const QColor colours[] = {QColor(0, 255, 0), QColor(255, 255, 128), QColor(128, 255, 255)};
+    EXPECT_EQ(w->Chart1->axisRect()->margins().left(), 180);
+    for (int j = 0; j < 3; ++j) {
+        QCPAxis* axis = w->CustomAxes()[j];
+        QCPGraph* g = w->Series(j);
+        EXPECT_EQ(g->name(), titles[j]);
+        EXPECT_EQ(g->valueAxis(), axis);
+        EXPECT_EQ(g->keyAxis(), w->Chart1->xAxis);
+        EXPECT_EQ(g->pen().color(), colours[j]);
+        EXPECT_EQ(g->pen().style(), Qt::SolidLine);
+        EXPECT_EQ(axis->axisType(), QCPAxis::atLeft);
+        EXPECT_EQ(axis->offset(), 60 * j);
+        EXPECT_EQ(axis->label(), titles[j]);
+        EXPECT_EQ(axis->labelColor(), yellow);
+        EXPECT_EQ(axis->tickLabelColor(), yellow);
+        EXPECT_EQ(axis->basePen().color(), yellow);
+        EXPECT_FALSE(axis->grid()->visible());
+        EXPECT_FALSE(axis->rangeReversed());
+        EXPECT_EQ(axis->numberFormat(), "f");
+        EXPECT_EQ(axis->numberPrecision(), 2);
+        EXPECT_EQ(g->dataCount(), 10);
+        // Legend: the three titles in slot order, each in its series' colour.
+        auto* entry = qobject_cast<QCPPlottableLegendItem*>(w->Chart1->legend->item(j));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->plottable(), g);
+        EXPECT_EQ(entry->textColor(), colours[j]);
+    }
+    QCPAxis* x = w->Chart1->xAxis;
+    EXPECT_EQ(x->label(), "DATE / TIME");
+    EXPECT_EQ(x->labelColor(), yellow);
+    auto ticker = x->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->dateTimeFormat(), "dd/MM/yy hh:mm:ss");
+    EXPECT_FALSE(w->Chart1->yAxis->visible());
+    EXPECT_EQ(w->Chart1->toolTip(), "Right Click for sensor list.");
+
+    // Off and on again: the same series and axes, none left behind.
+    w->Action(4)->trigger();
+    EXPECT_EQ(w->SeriesCount(), 2);
+    EXPECT_EQ(w->Chart1->axisRect()->axes(QCPAxis::atLeft).size(), 3);  // hidden default + 2
+    EXPECT_EQ(w->Chart1->axisRect()->margins().left(), 120);
+    w->Action(4)->trigger();
+    EXPECT_EQ(w->SeriesCount(), 3);
+    EXPECT_EQ(w->Chart1->axisRect()->axes(QCPAxis::atLeft).size(), 4);
+    EXPECT_EQ(w->Chart1->legend->itemCount(), 3);
+    EXPECT_EQ(w->Series(1)->name(), "TEMPERATURE;C");
+
+    // Everything off: empty chart, the margin keeps its last width.
+    for (int k : {3, 4, 5}) w->Action(k)->trigger();
+    EXPECT_EQ(w->SeriesCount(), 0);
+    EXPECT_EQ(w->Chart1->legend->itemCount(), 0);
+    EXPECT_EQ(w->Chart1->axisRect()->margins().left(), 60);
+}
+
+TEST_F(GraphWindow, PointsTakeWholeSecondsAndNonNumbersAsZero)
+{
+    labels(2, 11);
+    auto& s = state();
+    s.Samples.reset(0, 0);
+    const double day = encodeDateTime(QDate(2015, 10, 15));
+    const double t0 = (12 * 3600 + 0.2) / 86400.0;
+    const double t1 = (12 * 3600 + 0.6) / 86400.0;
+    s.Samples.append(day, t0, {"1.5"}, 1);
+    s.Samples.append(day, t1, {"0.000"}, 1);
+    s.Samples.append(day, t1, {""}, 1);
+    s.Samples.append(day, t1, {"abc"}, 1);
+    s.Samples.append(day, t1, {" -2.25 "}, 1);
+    ui::TMDIGraph* w = openGraph(1);
+    ASSERT_EQ(w->SeriesCount(), 1);
+    auto data = w->Series(0)->data();
+    ASSERT_EQ(data->size(), 5);
+    const double key = QDateTime(QDate(2015, 10, 15), QTime(12, 0, 0), Qt::UTC).toSecsSinceEpoch();
+    const double values[] = {1.5, 0, 0, 0, -2.25};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(data->at(i)->key, key) << i;
+        EXPECT_DOUBLE_EQ(data->at(i)->value, values[i]) << i;
+    }
+    EXPECT_EQ(w->Series(0)->name(), "SPEED;M/SEC");
+}
+
+TEST_F(GraphWindow, EntriesWithoutChannelDrawNothingHarmful)
+{
+    // No data file yet: entry 1 is enabled with no channel behind it.
+    ui::TMDIGraph* w = openGraph(1 | 1024 | 1048576);
+    EXPECT_EQ(w->mask(), 1 | 1024 | 1048576);
+    EXPECT_EQ(w->SeriesCount(), 3);
+    EXPECT_EQ(w->Series(0)->name(), "");
+}
+
+// Runs the Chart Scale dialog from inside its modal loop.
+void answer(std::function<void(ui::TChartScaleDlg*)> f)
+{
+    QTimer::singleShot(0, [f] {
+        auto* dlg = ui::forms().ChartScaleDlg;
+        if (dlg->isVisible()) f(dlg);
+    });
+}
+
+TEST_F(GraphWindow, ChartScaleDialogFixesOrFreesTheClickedAxis)
+{
+    labels(7, 4);
+    fill(20, 8);
+    ui::TMDIGraph* w = openGraph(4 | 8);
+    auto& s = state();
+    QCPAxis* axis = w->CustomAxes()[1];
+    const QCPRange autoRange = axis->range();
+    auto* dlg = ui::forms().ChartScaleDlg;
+    EXPECT_EQ(dlg->windowTitle(), "Chart Scale");
+    EXPECT_EQ(dlg->VrNumEdit1->text(), "-9999");
+    EXPECT_EQ(dlg->VrNumEdit2->text(), "25");
+    EXPECT_EQ(dlg->CancelBtn->text(), "Auto");
+
+    // The date-and-time axis opens nothing.
+    bool opened = false;
+    answer([&](ui::TChartScaleDlg* d) {
+        opened = true;
+        d->reject();
+    });
+    w->Chart1ClickAxis(w->Chart1->xAxis);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+
+    // OK with 0 and 25 fixes the range; the minimum field shows 0 on every showing.
+    QString shownMinimum;
+    answer([&](ui::TChartScaleDlg* d) {
+        shownMinimum = d->VrNumEdit1->text();
+        d->OKBtn->click();
+    });
+    w->Chart1ClickAxis(axis);
+    EXPECT_EQ(shownMinimum, "0");
+    EXPECT_EQ(s.ChartScaleAuto, 0);
+    EXPECT_EQ(axis->range(), QCPRange(0, 25));
+
+    // The close box keeps the last choice; another axis gets the same range.
+    answer([](ui::TChartScaleDlg* d) { d->close(); });
+    w->Chart1ClickAxis(w->CustomAxes()[0]);
+    EXPECT_EQ(s.ChartScaleAuto, 0);
+    EXPECT_EQ(w->CustomAxes()[0]->range(), QCPRange(0, 25));
+
+    // "Auto" returns the axis to its own scale.
+    answer([](ui::TChartScaleDlg* d) { d->CancelBtn->click(); });
+    w->Chart1ClickAxis(axis);
+    EXPECT_EQ(s.ChartScaleAuto, 1);
+    EXPECT_EQ(axis->range(), autoRange);
+
+    // A minimum that is not a number: reported, the dialog closes, Auto stays as it was.
+    answer([](ui::TChartScaleDlg* d) {
+        d->VrNumEdit1->setText("-");
+        d->OKBtn->click();
+    });
+    w->Chart1ClickAxis(axis);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], "'-' is not a valid integer value");
+    EXPECT_EQ(s.ChartScaleAuto, 1);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(axis->range(), autoRange);
+
+    // With every series hidden through the legend the bottom axis takes the dialog too.
+    for (int j = 0; j < w->SeriesCount(); ++j) w->Series(j)->setVisible(false);
+    answer([](ui::TChartScaleDlg* d) {
+        d->VrNumEdit1->setText("3");
+        d->VrNumEdit2->setText("9");
+        d->OKBtn->click();
+    });
+    w->Chart1ClickAxis(w->Chart1->xAxis);
+    EXPECT_EQ(w->Chart1->xAxis->range(), QCPRange(3, 9));
+}
+
+void click(QWidget* widget, const QPoint& at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+TEST_F(GraphWindow, MouseClicksReachLegendAndAxes)
+{
+    labels(7, 4);
+    fill(5, 8);
+    ui::TMDIGraph* w = openGraph(1 | 2);
+    // The frame is never shown here, so the chart is given its size directly.
+    w->Chart1->setViewport(QRect(0, 0, 500, 350));
+    w->Chart1->replot();
+
+    // A legend entry's check box hides and shows its series.
+    const QPoint entry = w->Chart1->legend->item(1)->rect().center();
+    click(w->Chart1, entry);
+    EXPECT_TRUE(w->Series(0)->visible());
+    EXPECT_FALSE(w->Series(1)->visible());
+    w->Chart1->replot();
+    click(w->Chart1, entry);
+    EXPECT_TRUE(w->Series(1)->visible());
+
+    // A channel axis opens the Chart Scale dialog; a click inside the plotting area does not.
+    int opened = 0;
+    const QRect plot = w->Chart1->axisRect()->rect();
+    for (const QPoint at : {QPoint(plot.left() - 60 - 8, plot.center().y()), plot.center()}) {
+        answer([&](ui::TChartScaleDlg* d) {
+            ++opened;
+            d->CancelBtn->click();
+        });
+        click(w->Chart1, at);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(GraphWindow, SaveWritesAPngImage)
+{
+    labels(7, 4);
+    fill(5, 8);
+    ui::TMDIGraph* w = openGraph(1);
+    const QString name = home() + "/chart";
+    w->ChartActionSave1Accept(name);
+    EXPECT_TRUE(readFile(name + ".png").startsWith("\x89PNG"));
+    EXPECT_THROW(w->ChartActionSave1Accept(home() + "/missing/chart.png"), Error);
+}
+
+}  // namespace
+}  // namespace kvr::test
