@@ -385,7 +385,9 @@ void Translation::translateRecords()
     while (log_.hasMore()) {
         st_.Samples.SampleCount = 0;
         const qint64 timeMs = recordMs;
-        recordMs += stepMs;
+        // A corrupt header with the longest interval would run the clock out of 64 bits.
+        if (__builtin_add_overflow(recordMs, stepMs, &recordMs))
+            throw Error(QStringLiteral("the record times of %1 run past the calendar").arg(logName_));
         char* p = nullptr;
 
         for (Field f : fields) {

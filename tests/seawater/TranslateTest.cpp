@@ -382,6 +382,19 @@ TEST_F(Translate, LongRecordIntervalsKeep64Bits)
     EXPECT_EQ(host_.askedIntervals, QList<int>{INT_MAX});
 }
 
+// The longest interval over enough records runs past what 64-bit milliseconds hold.
+TEST_F(Translate, RecordTimesThatOverflowEndTheTranslation)
+{
+    state().InstrumentFamily = 7;
+    LogBuilder b;
+    b.header(1, 11, 65535, 65535, {31, 12, 0, 99, 23, 59, 50});
+    b.bytes.append(QByteArray(2 * 430000, '\x01'));
+    host_.linesPerFileAnswer = 99999;
+    const TranslateResult r = run(b.bytes);
+    EXPECT_EQ(r.outcome, TranslateResult::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("run past the calendar"))) << r.message.toStdString();
+}
+
 TEST_F(Translate, LaterLogsReuseLinesPerFileAndNameFromTheLastOutput)
 {
     state().LinesPerFile = 2;
