@@ -94,6 +94,7 @@ void readDataLines(LineReader& in, LineParser parse)
 {
     storeRows(parse, [&](RetainedRows& rows) {
         LineRow row;
+        row.stampOnly = true;
         QByteArrayView line;
         while (in.next(line)) {
             if (!in.lastLineTooLong() && parse(line, row))

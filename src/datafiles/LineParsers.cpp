@@ -74,27 +74,13 @@ QStringList LineRow::valueTexts() const
     return out;
 }
 
-QByteArrayView FieldCursor::take() const
-{
-    const qsizetype tab = rest_.indexOf('\t');
-    return tab < 0 ? QByteArrayView() : rest_.first(tab);
-}
-
-void FieldCursor::drop(int fields)
-{
-    for (int i = 0; i < fields; ++i) {
-        const qsizetype tab = rest_.indexOf('\t');
-        if (tab < 0) return;
-        rest_ = rest_.sliced(tab + 1);
-    }
-}
-
 bool parseTranslatedLine(QByteArrayView line, LineRow& row)
 {
     FieldCursor c(line);
     if (!setDateTime(row, c.take())) return false;
-    c.drop();
     row.count = 0;
+    if (row.stampOnly) return true;
+    c.drop();
     while (row.count < ChannelSlots && c.hasTab()) {
         row.add(c.take());
         c.drop();
@@ -109,6 +95,7 @@ bool parseFamily1Line(QByteArrayView line, LineRow& row)
     dropTo(c, at, 6);
     if (!setDateTime(row, c.take())) return false;
     row.count = 0;
+    if (row.stampOnly) return true;
     dropTo(c, at, 8);
     row.add(c.take());
     dropTo(c, at, 10);
@@ -129,6 +116,7 @@ bool parseFamily3Line(QByteArrayView line, LineRow& row)
     dropTo(c, at, 8);
     if (!setDateAndTime(row, date, c.take())) return false;
     row.count = 0;
+    if (row.stampOnly) return true;
     for (int ch = 0; ch < 6; ++ch) {
         dropTo(c, at, 10 + 3 * ch);
         row.add(c.take());
@@ -145,6 +133,7 @@ bool parseFamily5Line(QByteArrayView line, LineRow& row)
     dropTo(c, at, 7);
     if (!setDateAndTime(row, date, c.take())) return false;
     row.count = 0;
+    if (row.stampOnly) return true;
     dropTo(c, at, 9);
     row.add(c.take());
     return true;
@@ -169,6 +158,7 @@ bool parseFamily6Line(QByteArrayView line, LineRow& row)
     dropTo(c, at, 6);
     if (!setDateAndTime(row, date, c.take())) return false;
     row.count = 0;
+    if (row.stampOnly) return true;
     dropTo(c, at, 8);
     row.add(c.take());
     dropTo(c, at, 12);
@@ -185,6 +175,7 @@ bool parseFamily8Line(QByteArrayView line, LineRow& row)
     dropTo(c, at, 7);
     if (!setDateAndTime(row, date, c.take())) return false;
     row.count = 0;
+    if (row.stampOnly) return true;
     dropTo(c, at, 9);
     row.add(c.take());
     dropTo(c, at, 14);
@@ -207,8 +198,9 @@ bool parsePressureTripLine(QByteArrayView line, LineRow& row)
     const QByteArrayView date = c.take();
     c.drop();
     if (!setDateAndTime(row, date, c.take())) return false;
-    c.drop();
     row.count = 0;
+    if (row.stampOnly) return true;
+    c.drop();
     row.add(c.take());
     c.drop();
     row.add(c.take());

@@ -19,6 +19,9 @@ struct LineRow {
     int count = 0;
     std::array<QByteArrayView, ChannelSlots> values;
     QByteArray scratch;
+    // Only the date and time are wanted: the reader first decides which lines are rows and
+    // takes the values of the rows the buffer keeps.
+    bool stampOnly = false;
 
     void add(QByteArrayView value)
     {
@@ -37,15 +40,28 @@ using LineParser = bool (*)(QByteArrayView line, LineRow& row);
 // tab is left); the rest is everything left.
 class FieldCursor {
 public:
-    explicit FieldCursor(QByteArrayView line) : rest_(line) {}
-    bool hasTab() const { return rest_.indexOf('\t') >= 0; }
-    QByteArrayView take() const;
-    void drop(int fields = 1);
+    explicit FieldCursor(QByteArrayView line) : rest_(line), tab_(nextTab(line)) {}
+    bool hasTab() const { return tab_ >= 0; }
+    QByteArrayView take() const { return tab_ < 0 ? QByteArrayView() : rest_.first(tab_); }
+    void drop(int fields = 1)
+    {
+        for (; fields > 0 && tab_ >= 0; --fields) {
+            rest_ = rest_.sliced(tab_ + 1);
+            tab_ = nextTab(rest_);
+        }
+    }
     QByteArrayView rest() const { return rest_; }
-    void advance(qsizetype n) { rest_ = rest_.sliced(n); }
 
 private:
+    // Fields are short: a plain scan beats a library call here.
+    static qsizetype nextTab(QByteArrayView s)
+    {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            if (s[i] == '\t') return i;
+        return -1;
+    }
     QByteArrayView rest_;
+    qsizetype tab_;  // of the current field, -1 when no tab is left
 };
 
 // Translated files (families 2 and 7): field 1 the date and time, then one value per

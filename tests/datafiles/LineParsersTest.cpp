@@ -15,9 +15,10 @@ struct Parsed {
     QStringList values;
 };
 
-Parsed parse(LineParser parser, const QByteArray& line)
+Parsed parse(LineParser parser, const QByteArray& line, bool stampOnly = false)
 {
     LineRow row;
+    row.stampOnly = stampOnly;
     Parsed p;
     p.ok = parser(line, row);
     if (!p.ok) return p;
@@ -90,7 +91,11 @@ TEST(LineParsers, LayoutsTakeTheirFields)
         SCOPED_TRACE(c.name);
         const Parsed p = parse(c.parser, c.line);
         ASSERT_EQ(p.ok, c.ok);
+        // The first pass over a file takes the stamp alone and must decide the same.
+        const Parsed stamp = parse(c.parser, c.line, true);
+        ASSERT_EQ(stamp.ok, c.ok);
         if (!c.ok) continue;
+        EXPECT_EQ(stamp.ms, c.ms);
         EXPECT_EQ(p.date, c.date);
         EXPECT_EQ(p.ms, c.ms);
         EXPECT_EQ(p.values, c.values);
