@@ -1,5 +1,6 @@
 #include "displays/GraphData.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/DateTimeFormat.h"
@@ -38,9 +39,23 @@ QVector<double> graphKeys(const SampleBuffer& buffer)
 
 double graphValue(const QString& text)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);  // C locale, blanks around ignored
-    return ok && std::isfinite(v) ? v : 0.0;
+    // Runs for every point of every fill, so no allocation: the text is narrowed into a
+    // local buffer and read with from_chars (correctly rounded, "." decimal point).
+    const QStringView t = QStringView(text).trimmed();
+    char buf[64];
+    qsizetype n = 0;
+    qsizetype i = 0;
+    if (i < t.size() && t[i] == u'+') ++i;
+    if (t.size() - i > qsizetype(sizeof buf)) return 0.0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= 128) return 0.0;
+        buf[n++] = char(c);
+    }
+    if (n == 0 || buf[0] == '+') return 0.0;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + n, v);
+    return ec == std::errc() && end == buf + n && std::isfinite(v) ? v : 0.0;
 }
 
 }  // namespace kvr

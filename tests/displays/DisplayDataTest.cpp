@@ -20,7 +20,7 @@ TEST(GraphData, ValueTextsAsNumbers)
         double value;
     } cases[] = {{"12.5", 12.5},  {"-0.001", -0.001}, {" 3 ", 3},   {"1e3", 1000}, {"0.000", 0},
                  {"", 0},         {"abc", 0},         {"1,5", 0},   {"inf", 0},    {"nan", 0},
-                 {"12.5x", 0}};
+                 {"12.5x", 0},    {"+1.5", 1.5},      {"+-1", 0},   {"-", 0},      {"1e400", 0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(graphValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 

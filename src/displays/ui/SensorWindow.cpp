@@ -83,7 +83,10 @@ void SensorWindow::startUp()
     const qint32 restore = s.PendingLayout.ActionFlag;
     std::exception_ptr failure;
     bool any = false;
+    // The window is not painted between the rebuilds of a restore: nobody sees those states.
     restoring_ = true;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
     for (int bit = 0; bit < ChannelSlots; ++bit) {
         // Like an action, an entry runs only while it is enabled.
         if (!(restore & maskBit(bit)) || !Action(bit + 1)->isEnabled()) continue;
@@ -95,6 +98,7 @@ void SensorWindow::startUp()
         }
     }
     restoring_ = false;
+    setUpdatesEnabled(updates);
     if (any) restoreFinished();
     if (failure) std::rethrow_exception(failure);
 }
