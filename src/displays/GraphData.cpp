@@ -45,14 +45,17 @@ double graphValue(const QString& text)
     char buf[64];
     qsizetype n = 0;
     qsizetype i = 0;
-    if (i < t.size() && t[i] == u'+') ++i;
+    if (i < t.size() && t[i] == u'+') {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) return 0.0;
+    }
     if (t.size() - i > qsizetype(sizeof buf)) return 0.0;
     for (; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         if (c >= 128) return 0.0;
         buf[n++] = char(c);
     }
-    if (n == 0 || buf[0] == '+') return 0.0;
+    if (n == 0) return 0.0;
     double v = 0;
     const auto [end, ec] = std::from_chars(buf, buf + n, v);
     return ec == std::errc() && end == buf + n && std::isfinite(v) ? v : 0.0;
