@@ -1,9 +1,9 @@
 #include "LinkSupport.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
 
 #include "core/Error.h"
 
@@ -54,6 +54,7 @@ int intArgument(const QStringList& args, qsizetype& i, int min, int max)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < min || value > max)
-        throw kvr::Error(QStringLiteral("%1: \"%2\" is not a whole number from %3 to %4").arg(name, text).arg(min).arg(max));
+        throw kvr::Error(
+            QStringLiteral("%1: \"%2\" is not a whole number from %3 to %4").arg(name, text).arg(min).arg(max));
     return value;
 }

@@ -41,28 +41,32 @@ void ComPort::open()
 {
     if (port_.isOpen()) DonePort();
     const QString device = deviceName();
-    if (device.isEmpty())
-        throw Error(QStringLiteral("COM%1 is not a serial port of this computer.").arg(comNumber_));
+    if (device.isEmpty()) throw Error(QStringLiteral("COM%1 is not a serial port of this computer.").arg(comNumber_));
     port_.setPortName(device);
     if (!port_.open(QIODevice::ReadWrite)) {
         QString reason;
         switch (port_.error()) {
-        case QSerialPort::DeviceNotFoundError: reason = QStringLiteral("the port does not exist"); break;
-        case QSerialPort::PermissionError:
-            reason = QStringLiteral("the port is in use by another program or access is denied");
-            break;
-        default: reason = port_.errorString(); break;
+            case QSerialPort::DeviceNotFoundError:
+                reason = QStringLiteral("the port does not exist");
+                break;
+            case QSerialPort::PermissionError:
+                reason = QStringLiteral("the port is in use by another program or access is denied");
+                break;
+            default:
+                reason = port_.errorString();
+                break;
         }
         port_.clearError();
         throw Error(QStringLiteral("Cannot open serial port %1: %2.").arg(displayName(), reason));
     }
-    const bool set = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8)
-                     && port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop)
-                     && port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool set = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&
+                     port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+                     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!set) {
         const QString reason = port_.errorString();
         DonePort();
-        throw Error(QStringLiteral("Cannot set up serial port %1 for %2 baud: %3.").arg(displayName()).arg(baud_).arg(reason));
+        throw Error(
+            QStringLiteral("Cannot set up serial port %1 for %2 baud: %3.").arg(displayName()).arg(baud_).arg(reason));
     }
     // Pseudo-terminals and some adapters have no modem lines; the unit does not need them there.
     port_.setDataTerminalReady(true);

@@ -97,8 +97,8 @@ qsizetype PacketFramer::feed(QByteArrayView data)
         const bool candidate = j < n;
         collected_.append(data.sliced(i, (candidate ? j + 1 : j) - i));
         i = candidate ? j + 1 : j;
-        if (candidate && collected_.size() >= end_.size()
-            && sameText(QByteArrayView(collected_).last(end_.size()), end_)) {
+        if (candidate && collected_.size() >= end_.size() &&
+            sameText(QByteArrayView(collected_).last(end_.size()), end_)) {
             complete(end_.size());
             continue;
         }

@@ -59,8 +59,8 @@ private:
 
     QString name_;
     PacketDispatcher* dispatcher_;
-    QByteArray start_;        // empty: any data
-    QByteArray end_;          // empty: fixed size
+    QByteArray start_;  // empty: any data
+    QByteArray end_;    // empty: fixed size
     bool includeEnd_ = true;
     int size_ = 0;
     int timeoutTicks_ = 0;

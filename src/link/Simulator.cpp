@@ -1,12 +1,12 @@
 #include "link/Simulator.h"
 
-#include <QSocketNotifier>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QSocketNotifier>
+#include <cerrno>
 
 #include "core/Error.h"
 #include "link/UploadRules.h"
@@ -26,19 +26,25 @@ constexpr int DataBytes = 128;
 QString byteName(char c)
 {
     switch (c) {
-    case ACK: return QStringLiteral("ACK");
-    case NAK: return QStringLiteral("NAK");
-    case CAN: return QStringLiteral("CAN");
-    default: return QStringLiteral("0x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
+        case ACK:
+            return QStringLiteral("ACK");
+        case NAK:
+            return QStringLiteral("NAK");
+        case CAN:
+            return QStringLiteral("CAN");
+        default:
+            return QStringLiteral("0x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
     }
 }
 }  // namespace
 
-Simulator::Simulator(SimulatorConfig config, QObject* parent) : QObject(parent), config_(std::move(config))
+Simulator::Simulator(SimulatorConfig config, QObject* parent)
+    : QObject(parent), config_(std::move(config)), openPoll_(this), paceTimer_(this), replyTimer_(this)
 {
+    // The timers are children so that moveToThread takes them along.
     openPoll_.setInterval(10);
     connect(&openPoll_, &QTimer::timeout, this, &Simulator::checkOpened);
-    paceTimer_.setInterval(1);
+    paceTimer_.setSingleShot(true);
     paceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&paceTimer_, &QTimer::timeout, this, &Simulator::pace);
     replyTimer_.setSingleShot(true);
@@ -126,7 +132,6 @@ void Simulator::send(const QByteArray& bytes, std::function<void()> then)
     afterSend_ = std::move(then);
     chunkClock_.start();
     pace();
-    if (!out_.isEmpty()) paceTimer_.start();
 }
 
 // Writes as many bytes as the line could have carried since the chunk began.
@@ -144,7 +149,14 @@ void Simulator::pace()
         sentOfChunk_ += n;
         allowed -= n;
     }
-    if (!out_.isEmpty()) return;
+    if (!out_.isEmpty()) {
+        // Wake when the next few bytes are due: exact for the last byte, few wake-ups on the way.
+        const qint64 next = sentOfChunk_ + std::min<qsizetype>(out_.size(), 16);
+        const qint64 dueNs = next * 10 * 1000000000LL / std::max(config_.baud, 1);
+        const qint64 waitMs = (dueNs - chunkClock_.nsecsElapsed() + 999999) / 1000000;
+        paceTimer_.start(int(std::max<qint64>(waitMs, 0)));
+        return;
+    }
     paceTimer_.stop();
     lastWrite_.start();
     if (afterSend_) {
@@ -184,10 +196,7 @@ void Simulator::done(bool ok, const QString& summary)
 
 // ---- Block upload ----
 
-int Simulator::blockCount(int log) const
-{
-    return int((config_.logs[log].bytes.size() + DataBytes - 1) / DataBytes);
-}
+int Simulator::blockCount(int log) const { return int((config_.logs[log].bytes.size() + DataBytes - 1) / DataBytes); }
 
 QByteArray Simulator::blockBytes(int log, int block, bool bad) const
 {
@@ -220,8 +229,7 @@ void Simulator::playLog(int log)
                     if (ack != ACK)
                         return done(false, QStringLiteral("file number answered with %1").arg(byteName(ack)));
                     await([this, log](char nak) {
-                        if (nak != NAK)
-                            return done(false, QStringLiteral("expected NAK, got %1").arg(byteName(nak)));
+                        if (nak != NAK) return done(false, QStringLiteral("expected NAK, got %1").arg(byteName(nak)));
                         sendBlock(log, 0);
                     });
                 });
@@ -253,9 +261,8 @@ void Simulator::sendBlock(int log, int block)
     const bool bad = config_.badChecksum.contains(at) && !badUsed_.contains(at);
     if (bad) badUsed_.insert(at);
     ++blocksSent_;
-    send(blockBytes(log, block, bad), [this, log, block] {
-        await([this, log, block](char reply) { afterBlock(log, block, reply, false); });
-    });
+    send(blockBytes(log, block, bad),
+         [this, log, block] { await([this, log, block](char reply) { afterBlock(log, block, reply, false); }); });
 }
 
 void Simulator::afterBlock(int log, int block, char reply, bool duplicateSent)
@@ -265,9 +272,8 @@ void Simulator::afterBlock(int log, int block, char reply, bool duplicateSent)
     if (reply != ACK) return done(false, QStringLiteral("block answered with %1").arg(byteName(reply)));
     if (!duplicateSent && config_.duplicate.contains({log, block})) {
         ++blocksSent_;
-        send(blockBytes(log, block, false), [this, log, block] {
-            await([this, log, block](char again) { afterBlock(log, block, again, true); });
-        });
+        send(blockBytes(log, block, false),
+             [this, log, block] { await([this, log, block](char again) { afterBlock(log, block, again, true); }); });
         return;
     }
     sendBlock(log, block + 1);
@@ -322,9 +328,9 @@ QByteArray Simulator::syntheticLog(int blocks, int fileNumber, int family)
         log.append(char(v & 0xFF));
     };
     log.append(char(fileNumber));
-    put16(family == 7 ? 2 : 27);  // speed and direction
-    put16(1);                      // average count
-    put16(family == 7 ? 12 : 60);  // family 7 stores the period in units of 5 s
+    put16(family == 7 ? 2 : 27);                    // speed and direction
+    put16(1);                                       // average count
+    put16(family == 7 ? 12 : 60);                   // family 7 stores the period in units of 5 s
     log.append("\x0f\x0a\x00\x0f\x0d\x28\x01", 7);  // 15/10/(20)15 13:40:01
     for (int i = 0; log.size() + 6 <= size; ++i) {
         put16(500 + (i * 37) % 1000);

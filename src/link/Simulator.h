@@ -35,7 +35,7 @@ struct SimulatorConfig {
     bool sendEtx = false;               // ETX before the closing byte
     QByteArray announcement;            // replaces the first file number line (CR LF added)
     char closingByte = 0x1A;
-    int startDelayMs = 200;   // from the other side opening the port to the first byte
+    int startDelayMs = 200;  // from the other side opening the port to the first byte
     int replyTimeoutMs = 10000;
 
     int stallAfterLine = -1;  // text: a pause of stallMs after this many lines

@@ -9,8 +9,8 @@ QString datedFolderName(const QDate& date) { return date.toString(QStringLiteral
 QString uploadFileName(int family, const QTime& time)
 {
     const FamilyInfo& f = familyInfo(family);
-    return QString::fromLatin1(f.uploadPrefix) + time.toString(QStringLiteral("HHmmss"))
-           + QString::fromLatin1(f.uploadExtension);
+    return QString::fromLatin1(f.uploadPrefix) + time.toString(QStringLiteral("HHmmss")) +
+           QString::fromLatin1(f.uploadExtension);
 }
 
 QString withLeadingNumber(const QString& name, int number)

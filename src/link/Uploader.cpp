@@ -180,8 +180,9 @@ void Uploader::createUploadFile(const QString& name)
     closeUploadFile();
     UploadFile.setFileName(name);
     if (!UploadFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("Cannot create the upload file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(name)), UploadFile.errorString()));
+        throw Error(
+            QStringLiteral("Cannot create the upload file \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(name)), UploadFile.errorString()));
 }
 
 void Uploader::appendToUploadFile(QByteArrayView bytes)
@@ -190,8 +191,9 @@ void Uploader::appendToUploadFile(QByteArrayView bytes)
         throw Error(QStringLiteral("The upload file is closed: %1 bytes received from the unit were not stored.")
                         .arg(bytes.size()));
     if (UploadFile.write(bytes.data(), bytes.size()) != bytes.size() || !UploadFile.flush())
-        throw Error(QStringLiteral("Cannot write the upload file \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()), UploadFile.errorString()));
+        throw Error(
+            QStringLiteral("Cannot write the upload file \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()), UploadFile.errorString()));
 }
 
 void Uploader::closeUploadFile()
@@ -207,34 +209,34 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
 {
     const char c = packet.isEmpty() ? 0 : packet[0];
     switch (c) {
-    case ENQ:
-        status(QStringLiteral("Transferring Files From Instrument"));
-        ApdDataPacket2.setEnabled(true);
-        AckDelay();
-        ApdComPort1.PutChar(ACK);
-        return;
-    case SOH:
-        status(QStringLiteral("SOH"));
-        ++BlockCount;
-        ApdDataPacket3.setEnabled(true);
-        return;
-    case EOT:
-        status(QStringLiteral("EOT"));
-        ApdDataPacket1.setEnabled(true);
-        AckDelay();
-        ApdComPort1.PutChar(ACK);
-        status(QStringLiteral("Total Blocks Sent : %1").arg(BlockCount));
-        BadBlockCount = 0;
-        BlockCount = 0;
-        lastBlockNumber_ = -1;
-        closeUploadFile();
-        return;
-    case ETX:
-        status(QStringLiteral("ETX"));
-        ApdDataPacket1.setEnabled(true);
-        return;
-    default:
-        break;
+        case ENQ:
+            status(QStringLiteral("Transferring Files From Instrument"));
+            ApdDataPacket2.setEnabled(true);
+            AckDelay();
+            ApdComPort1.PutChar(ACK);
+            return;
+        case SOH:
+            status(QStringLiteral("SOH"));
+            ++BlockCount;
+            ApdDataPacket3.setEnabled(true);
+            return;
+        case EOT:
+            status(QStringLiteral("EOT"));
+            ApdDataPacket1.setEnabled(true);
+            AckDelay();
+            ApdComPort1.PutChar(ACK);
+            status(QStringLiteral("Total Blocks Sent : %1").arg(BlockCount));
+            BadBlockCount = 0;
+            BlockCount = 0;
+            lastBlockNumber_ = -1;
+            closeUploadFile();
+            return;
+        case ETX:
+            status(QStringLiteral("ETX"));
+            ApdDataPacket1.setEnabled(true);
+            return;
+        default:
+            break;
     }
     // End of transfer.
     ApdDataPacket1.setEnabled(true);

@@ -15,9 +15,9 @@ namespace {
 
 struct FramerCase {
     const char* name;
-    int framer;          // 1..4
-    bool anyData;        // framer 4 as for family 4
-    bool rearm;          // re-arm after each packet, as the handlers do
+    int framer;    // 1..4
+    bool anyData;  // framer 4 as for family 4
+    bool rearm;    // re-arm after each packet, as the handlers do
     QByteArray stream;
     QList<QByteArray> packets;
 };
@@ -69,9 +69,12 @@ const FramerCase cases[] = {
     {"file number line without CR LF", 2, false, false, "12\r\nrest", {"12"}},
     {"lone CR stays in the line", 2, false, false, "1\r2\r\n", {"1\r2"}},
     {"block of exactly 131 bytes", 3, false, true, twoBlocks, {block('\x01'), block('\x02')}},
-    {"lines from # to LF", 4, false, true, "READY\r\n#1\ta\r\nnoise#2\tb\n",
-     {"#1\ta\r\n", "#2\tb\n"}},
-    {"any data for family 4", 4, true, true, "HELLO\r\nSAMPLING MODE 1\r\n1500.1\n",
+    {"lines from # to LF", 4, false, true, "READY\r\n#1\ta\r\nnoise#2\tb\n", {"#1\ta\r\n", "#2\tb\n"}},
+    {"any data for family 4",
+     4,
+     true,
+     true,
+     "HELLO\r\nSAMPLING MODE 1\r\n1500.1\n",
      {"HELLO\r\n", "SAMPLING MODE 1\r\n", "1500.1\n"}},
 };
 
@@ -86,13 +89,12 @@ TEST_P(FramerTable, SamePacketsWholeAndByteByByte)
     EXPECT_EQ(frame(c, true), c.packets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Framers, FramerTable, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Framers, FramerTable, ::testing::ValuesIn(cases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 class FramerTest : public kvr::test::HomeTest {};
 

@@ -1,9 +1,9 @@
 // Uploads end to end: the engine's Uploader on one side of a real pseudo-terminal, the
 // simulated unit on the other, files in a fresh program root.
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include "LinkTestSupport.h"
 #include "core/AppState.h"
@@ -105,7 +105,10 @@ TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
     QStringList expected;
     for (int n : {0, 1})
         expected << "Transferring Files From Instrument" << QString("Transferring File Number %1").arg(n) << "SOH"
-                 << "Block 1 Received Packet No. 1" << "SOH" << "Block 2 Received Packet No. 2" << "EOT"
+                 << "Block 1 Received Packet No. 1"
+                 << "SOH"
+                 << "Block 2 Received Packet No. 2"
+                 << "EOT"
                  << "Total Blocks Sent : 2";
     const QStringList protocol = panel0().mid(0, expected.size());
     EXPECT_EQ(protocol, expected);
@@ -238,9 +241,10 @@ TEST_F(UploadTest, Family4SplitsSamplingBlocksAndEndsOnTimeOut)
 {
     uploader.setTickMs(2);  // 546 ticks of 2 ms
     SimulatorConfig c;
-    c.capture = "PELORUS II V1.2\r\n"
-                "SAMPLING MODE: FREE RUN\r\n15/10/2015 13:40:01\r\n1500.12\n"
-                "SAMPLING MODE: AVERAGE\r\n1501.00\r\n";
+    c.capture =
+        "PELORUS II V1.2\r\n"
+        "SAMPLING MODE: FREE RUN\r\n15/10/2015 13:40:01\r\n1500.12\n"
+        "SAMPLING MODE: AVERAGE\r\n1501.00\r\n";
     int ended = 0;
     QObject::connect(&uploader, &Uploader::captureEnded, [&] { ++ended; });
     start(4, c);
