@@ -93,9 +93,12 @@ protected:
         line.setWidthF(2);
         painter->setPen(line);
         painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
-        painter->setPen(QPen(mTextColor));
+        // A dark shadow keeps the light series colours legible on the silver legend.
         const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(), fm.horizontalAdvance(mPlottable->name()) + 2,
                          r.height());
+        painter->setPen(QPen(QColor(0, 0, 64)));
+        painter->drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
+        painter->setPen(QPen(mTextColor));
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
     }
     QSize minimumOuterSizeHint() const override
@@ -158,6 +161,21 @@ private:
     QPoint last_;
 };
 
+// The chart body in the panel colour: the panel's gradient stays visible as a frame around it.
+class ChartBody : public QCPLayerable {
+public:
+    explicit ChartBody(QCustomPlot* chart) : QCPLayerable(chart, QStringLiteral("panel")) {}
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
+    void draw(QCPPainter* painter) override
+    {
+        QRect body = mParentPlot->axisRect()->outerRect();
+        if (mParentPlot->legend->visible()) body = body.united(mParentPlot->legend->outerRect());
+        painter->fillRect(body, panelColour);
+    }
+};
+
 void rescaleShown(QCPAxis* axis)
 {
     bool anyShown = false;
@@ -184,18 +202,22 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart1);
 
-    // Panel: the gradient over the whole chart behind a plotting area in the panel colour.
+    // Panel: the gradient, framing the chart body and plotting area in the panel colour.
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0, gradientStart);
     gradient.setColorAt(1, gradientEnd);
     Chart1->setBackground(QBrush(gradient));
+    Chart1->addLayer(QStringLiteral("panel"), Chart1->layer(QStringLiteral("background")), QCustomPlot::limBelow);
+    new ChartBody(Chart1);
 
     QCPAxisRect* rect = Chart1->axisRect();
     rect->setBackground(QBrush(panelColour));
     rect->setAutoMargins(QCP::msBottom);
-    rect->setMargins(QMargins(10, 5, 5, 5));
-    Chart1->plotLayout()->setMargins(QMargins(0, 0, 0, 0));
+    // Room on the right for half a date-time label, which is centred on its tick.
+    const int halfLabel = QFontMetrics(chartFont()).horizontalAdvance(QStringLiteral("00/00/00 00:00:00")) / 2 + 4;
+    rect->setMargins(QMargins(10, 5, halfLabel, 5));
+    Chart1->plotLayout()->setMargins(QMargins(6, 6, 6, 6));
 
     // Left, right and top axes hidden; the channel axes are added per series.
     for (QCPAxis* hidden : {Chart1->yAxis, Chart1->xAxis2, Chart1->yAxis2}) {
@@ -359,7 +381,9 @@ void TMDIGraph::RebuildDisplay()
         QCPAxis* axis = axes_[j];
         QCPGraph* g = Chart1->graph(j);
         axis->setOffset(axisStep * j);
-        Chart1->axisRect()->setMargins(QMargins(axisStep * n, 5, 5, 5));
+        QMargins m = Chart1->axisRect()->margins();
+        m.setLeft(axisStep * n);
+        Chart1->axisRect()->setMargins(m);
         axis->grid()->setVisible(false);
         axis->setTickLabelFont(chartFont());
         axis->setLabelFont(chartFont());

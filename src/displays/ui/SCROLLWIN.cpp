@@ -153,7 +153,10 @@ TMDIScroll::TMDIScroll(TMainForm& main) : gridColor_(clWindow), fontColor_(clWin
     widths_ = {firstColumnWidth};
     try {
         const QList<int> stored = readColumnWidths(1);
-        if (stored[0] >= 0) widths_[0] = stored[0];
+        if (stored[0] >= 0) {
+            widths_[0] = stored[0];
+            firstWidthIsDefault_ = false;
+        }
     } catch (const Error&) {
     }
     applyWidths();
@@ -230,6 +233,9 @@ void TMDIScroll::RebuildDisplay()
         const QList<int> stored = readColumnWidths(columns);
         for (int c = 0; c < columns; ++c)
             if (stored[c] >= 0) widths_[c] = stored[c];
+        // The empty grid's narrow column would cut the date short: it is sized for "Date".
+        if (firstWidthIsDefault_ && stored[0] < 0) widths_[0] = fittedWidth(0, headers[0]);
+        firstWidthIsDefault_ = false;
     } catch (...) {
         failure = std::current_exception();
     }

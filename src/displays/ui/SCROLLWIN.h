@@ -53,6 +53,7 @@ private:
     QList<int> widths_;
     bool applyingWidths_ = false;
     bool widthsChanged_ = false;
+    bool firstWidthIsDefault_ = true;  // column 0 still has the empty grid's width
     qint32 gridColor_;
     qint32 fontColor_;
     quint8 fontCharset_ = 1;
