@@ -1,7 +1,8 @@
 #include "core/AppState.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <cmath>
@@ -49,14 +50,20 @@ void ResetApplicationData()
 
 void WaitMilliseconds(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining <= 0) break;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(remaining));
-        else
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        const int remaining = int(ms - elapsed.elapsed());
+        if (!QCoreApplication::instance()) {
             QThread::msleep(quint64(remaining));
+            continue;
+        }
+        // Sleeps until a message arrives or the timer wakes it; runs whatever came in.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(remaining);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -160,20 +160,8 @@ void Uploader::DonePort()
     closeUploadFile();
 }
 
-// "More than AckDelayTicks ticks" while messages run; a timer makes sure the wait wakes up.
-void Uploader::AckDelay()
-{
-    constexpr qint64 pauseMs = AckDelayTicks * TickMs;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() <= pauseMs) {
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.setTimerType(Qt::PreciseTimer);
-        wake.start(int(pauseMs + 1 - elapsed.elapsed()));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
+// "More than AckDelayTicks ticks" while messages run.
+void Uploader::AckDelay() { WaitMilliseconds(int(AckDelayTicks * TickMs) + 1); }
 
 void Uploader::createUploadFile(const QString& name)
 {
