@@ -55,16 +55,7 @@ TCommunicate1::TCommunicate1(TMainForm& main)
     bl->addStretch();
     groups->addWidget(RadioGroup2, 1);
     layout->addLayout(groups);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    BitBtn2 = new QPushButton(QStringLiteral("Back"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn1 = new QPushButton(QStringLiteral("Next"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    row->addWidget(BitBtn2);
-    row->addWidget(BitBtn1);
-    layout->addLayout(row);
+    addBackNext(layout, BitBtn1, BitBtn2);
     connect(PortItems, &QButtonGroup::idClicked, this, [] { QCoreApplication::processEvents(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guard([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { guard([this] { BitBtn2Click(); }); });

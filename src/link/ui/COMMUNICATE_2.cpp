@@ -26,16 +26,7 @@ TCommunicate2::TCommunicate2(TMainForm& main)
         layout->addWidget(label);
     }
     layout->addStretch();
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    BitBtn2 = new QPushButton(QStringLiteral("Back"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn1 = new QPushButton(QStringLiteral("Next"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    row->addWidget(BitBtn2);
-    row->addWidget(BitBtn1);
-    layout->addLayout(row);
+    addBackNext(layout, BitBtn1, BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guard([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { guard([this] { BitBtn2Click(); }); });
 }

@@ -26,6 +26,20 @@ void WizardPage::showPage(const QSize& size)
     main_.mdiArea()->setActiveSubWindow(sub);
 }
 
+void WizardPage::addBackNext(QVBoxLayout* layout, QPushButton*& next, QPushButton*& back)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    back = new QPushButton(QStringLiteral("Back"), this);
+    back->setObjectName(QStringLiteral("BitBtn2"));
+    next = new QPushButton(QStringLiteral("Next"), this);
+    next->setObjectName(QStringLiteral("BitBtn1"));
+    next->setDefault(true);
+    row->addWidget(back);
+    row->addWidget(next);
+    layout->addLayout(row);
+}
+
 void WizardPage::closePage()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -1,4 +1,6 @@
 #pragma once
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace kvr::ui {
@@ -16,6 +18,8 @@ public:
 protected:
     // Adds the page to the frame and shows it.
     void showPage(const QSize& size);
+    // The "Back" / "Next" row at the foot of a page; Next (BitBtn1) is the default button.
+    void addBackNext(QVBoxLayout* layout, QPushButton*& next, QPushButton*& back);
     TMainForm& main_;
 };
 
