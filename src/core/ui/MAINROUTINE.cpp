@@ -93,6 +93,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make
 
 TMainForm::~TMainForm()
 {
+    // Child windows go while this frame is still whole: their destruction emits signals that
+    // reach its handlers.
+    disconnect(mdiArea_, nullptr, this, nullptr);
+    delete mdiArea_;
     if (&host() == this) setHost(nullptr);
 }
 
