@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "Commands.h"
 #include "ConsoleHost.h"
@@ -19,6 +20,18 @@ void say(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+// A packet handler that fails has stopped the transfer (nothing is armed any more) or the
+// capture: the upload must end with that failure instead of waiting for data that cannot come.
+class UploadHost : public ConsoleHost {
+public:
+    void showError(const QString& text) override
+    {
+        ConsoleHost::showError(text);
+        if (onError) onError();
+    }
+    std::function<void()> onError;
+};
 }  // namespace
 
 // The connect page's "Next" without windows: the upload runs until the block transfer ends (and
@@ -30,7 +43,7 @@ int cmdUpload(const QStringList& args)
     QString port;
     int baud = 0;
     int idleSeconds = 0;
-    ConsoleHost console;
+    UploadHost console;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--family")) {
@@ -58,14 +71,16 @@ int cmdUpload(const QStringList& args)
     struct HostReset {
         ~HostReset() { kvr::setHost(nullptr); }
     } hostReset;
-    if (!kvr::paths::ensureFolders())
-        throw kvr::Error(QStringLiteral("Cannot create the program's folders under %1").arg(kvr::paths::root()));
+    // A folder that cannot be made is named by the step that needs it.
+    kvr::paths::ensureFolders();
     auto& s = kvr::state();
     s.InstrumentFamily = family;
     s.BaudRate = baud;
     const int n = kvr::comNumber(port);
     if (n > 0) s.ComPortNumber = n;
 
+    // From here on SIGTERM is the "Finished" button, also before the loop runs.
+    StopSignals stop;
     kvr::Uploader uploader;
     uploader.configureDevice(port, baud);
     uploader.startUpload();
@@ -81,12 +96,17 @@ int cmdUpload(const QStringList& args)
         QCoreApplication::exit(code);
     };
     auto finish = [&](int code) {
-        uploader.finished();
-        end(code);
+        const bool stored = uploader.finished();
+        end(stored ? code : 1);
     };
+    console.onError = [&] { end(1); };
     const bool block = info.blockUpload;
 
-    QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) { end(complete ? 0 : 1); });
+    QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) {
+        // A stray byte before the unit announced any file ends nothing: keep waiting for it.
+        if (uploader.FileNumber < 0) return;
+        end(complete && uploader.TranslationFailures == 0 ? 0 : 1);
+    });
     QObject::connect(&uploader, &kvr::Uploader::captureEnded, [&] { end(0); });
     QObject::connect(&uploader, &kvr::Uploader::linkSilent, [&] {
         say(QStringLiteral("The unit sent nothing for about 120 s: the transfer has stopped."));
@@ -104,7 +124,6 @@ int cmdUpload(const QStringList& args)
             finish(block ? 1 : 0);
         });
     }
-    StopSignals stop;
     QObject::connect(&stop, &StopSignals::stopRequested, [&] {
         if (block) say(QStringLiteral("Interrupted before the end of the transfer."));
         finish(block ? 1 : 0);

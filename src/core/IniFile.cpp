@@ -182,7 +182,9 @@ void IniFile::save() const
     const QByteArray bytes = toBytes();
     QSaveFile f(path_);
     f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // commit() does not notice a buffered write that the disk refused, and would put the torn
+    // text in place of the good file: the flush must succeed first.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
         throw Error(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_)));
 }
 

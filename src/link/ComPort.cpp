@@ -1,5 +1,9 @@
 #include "link/ComPort.h"
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 #include "core/ComPorts.h"
 #include "core/Error.h"
 
@@ -91,6 +95,15 @@ void ComPort::FlushOutBuffer()
     if (port_.isOpen()) port_.clear(QSerialPort::Output);
 }
 
+void ComPort::readPending()
+{
+    // Each round emits readyRead for what arrived; a unit that never stops must not keep us here.
+    for (int i = 0; i < 64 && port_.isOpen() && port_.waitForReadyRead(0); ++i) {
+    }
+    // A round that found nothing leaves a time-out error behind.
+    if (port_.isOpen()) port_.clearError();
+}
+
 void ComPort::DonePort()
 {
     if (port_.isOpen()) port_.close();
@@ -103,9 +116,22 @@ void ComPort::onReadyRead()
     if (!bytes.isEmpty()) Q_EMIT dataReceived(bytes);
 }
 
+bool ComPort::hungUp() const
+{
+#ifdef Q_OS_UNIX
+    // A terminal whose other end went away reads as end of file, which the serial port reports
+    // as a plain read error, again and again.
+    pollfd p{int(port_.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    return false;
+#endif
+}
+
 void ComPort::onError(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::ResourceError || !port_.isOpen()) return;
+    if (!port_.isOpen() || error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+    if (error != QSerialPort::ResourceError && !hungUp()) return;
     const QString reason = port_.errorString();
     port_.close();
     Q_EMIT lost(QStringLiteral("The serial port %1 was lost: %2.").arg(displayName(), reason));

@@ -30,6 +30,9 @@ public:
     void PutChar(char c);
     void FlushInBuffer();
     void FlushOutBuffer();
+    // Hands on at once (dataReceived) what the device holds, without waiting for the event
+    // loop: "Finished" must not drop bytes that came in just before it.
+    void readPending();
     // Closes the port; it can be opened again.
     void DonePort();
 
@@ -41,6 +44,7 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    bool hungUp() const;
 
     QSerialPort port_;
     int comNumber_ = 1;

@@ -61,6 +61,14 @@ void PacketDispatcher::drain()
     dispatch();
 }
 
+void PacketDispatcher::deliverPending()
+{
+    if (running_) return;
+    do {
+        drain();  // ends with a dispatch, which may queue further events
+    } while (!events_.empty() && !running_);
+}
+
 void PacketDispatcher::scheduleDispatch()
 {
     if (dispatchQueued_) return;

@@ -29,6 +29,10 @@ public:
     void disarmAll();
     qsizetype buffered() const { return input_.size(); }
 
+    // Runs the queued events now and offers the buffered bytes again, until neither brings
+    // anything new; nothing when a handler is running already.
+    void deliverPending();
+
     // Queues an event (a packet or time-out emission); events run one at a time.
     void post(std::function<void()> event);
 

@@ -67,6 +67,7 @@ Uploader::Uploader(QObject* parent)
         Q_EMIT bytesReceived();
     });
     connect(&ApdComPort1, &ComPort::lost, this, [this](const QString& reason) {
+        storeReceivedText();  // the line in progress when the cable was pulled is kept
         Dispatcher.disarmAll();
         status(reason);
         Q_EMIT portLost(reason);
@@ -141,15 +142,39 @@ void Uploader::Upload_Files()
     host().processMessages();
 }
 
-void Uploader::finished()
+bool Uploader::finished()
 {
-    if (ApdDataPacket4.Enabled() && UploadFile.isOpen()) {
-        // What the unit sent of the line in progress is kept, like everything before it.
-        const QByteArray rest = ApdDataPacket4.collected();
-        if (!rest.isEmpty()) UploadFile.write(rest);
+    bool stored = true;
+    if (capturing()) {
+        // Lines that came in just before the button still go to the file.
+        ApdComPort1.readPending();
+        stored = storeReceivedText();
     }
     ApdDataPacket4.setEnabled(false);
     closeUploadFile();
+    return stored;
+}
+
+bool Uploader::capturing() const { return UploadFile.isOpen() && !familyInfo(state().InstrumentFamily).blockUpload; }
+
+bool Uploader::storeReceivedText()
+{
+    if (!capturing()) return true;
+    Dispatcher.deliverPending();
+    // What the unit sent of the line in progress is kept, like everything before it.
+    const QByteArray rest = ApdDataPacket4.Enabled() && UploadFile.isOpen() ? ApdDataPacket4.collected() : QByteArray();
+    if (rest.isEmpty()) return true;
+    inLongLine_ = false;
+    if (writeUploadFile(rest)) return true;
+    reportUnstoredLine(rest.size());
+    return false;
+}
+
+void Uploader::reportUnstoredLine(qsizetype bytes)
+{
+    status(QStringLiteral("Cannot write the upload file \"%1\": %2. %3 bytes of the last line were not stored.")
+               .arg(uploadFilePath(), UploadFile.errorString())
+               .arg(bytes));
 }
 
 void Uploader::DonePort()
@@ -167,21 +192,47 @@ void Uploader::createUploadFile(const QString& name)
 {
     closeUploadFile();
     UploadFile.setFileName(name);
-    if (!UploadFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered: what a write call returns is what reached the file.
+    if (!UploadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error(
             QStringLiteral("Cannot create the upload file \"%1\": %2.")
                 .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(name)), UploadFile.errorString()));
 }
 
-void Uploader::appendToUploadFile(QByteArrayView bytes)
+QString Uploader::uploadFilePath() const { return QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()); }
+
+bool Uploader::writeUploadFile(QByteArrayView bytes)
+{
+    // A filling disk takes part of a write; the next attempt fails with the reason.
+    while (!bytes.isEmpty()) {
+        const qint64 n = UploadFile.write(bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes = bytes.sliced(n);
+    }
+    return UploadFile.flush();
+}
+
+void Uploader::appendToUploadFile(QByteArrayView bytes, bool block)
 {
     if (!UploadFile.isOpen())
         throw Error(QStringLiteral("The upload file is closed: %1 bytes received from the unit were not stored.")
                         .arg(bytes.size()));
-    if (UploadFile.write(bytes.data(), bytes.size()) != bytes.size() || !UploadFile.flush())
-        throw Error(
-            QStringLiteral("Cannot write the upload file \"%1\": %2.")
-                .arg(QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()), UploadFile.errorString()));
+    const qint64 before = UploadFile.size();
+    if (writeUploadFile(bytes)) return;
+    const QString failure =
+        QStringLiteral("Cannot write the upload file \"%1\": %2.").arg(uploadFilePath(), UploadFile.errorString());
+    if (block) {
+        // No ACK follows, so the unit keeps this block; the file keeps exactly the blocks that
+        // were acknowledged.
+        UploadFile.resize(before);
+        closeUploadFile();
+        throw Error(failure + QStringLiteral(" The block was not acknowledged and the transfer has stopped."));
+    }
+    // One report rather than one per line: the capture stops with what was stored.
+    ApdDataPacket4.setEnabled(false);
+    inLongLine_ = false;
+    closeUploadFile();
+    throw Error(failure + QStringLiteral(" The capture has stopped."));
 }
 
 void Uploader::closeUploadFile()
@@ -241,14 +292,18 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
 void Uploader::translateAll()
 {
     // One log that cannot be translated must not stop the others.
+    TranslationFailures = 0;
     for (int i = 0; i <= FileNumber; ++i) {
         try {
             const TranslateResult result = TranslateLog(i);
             if (result.outcome == TranslateResult::Cancelled)
                 status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(result.message));
+            if (result.outcome == TranslateResult::Failed) ++TranslationFailures;
         } catch (const Error& e) {
+            ++TranslationFailures;
             status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(e.text()));
         } catch (const std::exception& e) {
+            ++TranslationFailures;
             status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(QString::fromLocal8Bit(e.what())));
         }
     }
@@ -292,7 +347,7 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
         // The unit sends a block again when our ACK was lost: acknowledge it, store it once.
         const bool resent = blockNumber == lastBlockNumber_ && data == QByteArrayView(lastBlockData_);
         if (!resent) {
-            appendToUploadFile(data);
+            appendToUploadFile(data, true);
             lastBlockNumber_ = blockNumber;
             lastBlockData_ = data.toByteArray();
         }
@@ -333,7 +388,7 @@ void Uploader::captureLine(const QByteArray& line, bool lineEnds)
     if (first) status(text::fromCp1252(line.left(11)));
     longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
     inLongLine_ = !lineEnds;
-    appendToUploadFile(stored);
+    appendToUploadFile(stored, false);
 }
 
 void Uploader::nextCaptureFile()
@@ -351,7 +406,8 @@ void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
 {
     status(QStringLiteral("Ended"));
     // The part of a line that was broken off is kept with what came before it.
-    if (!discarded.isEmpty() && UploadFile.isOpen()) UploadFile.write(discarded);
+    if (!discarded.isEmpty() && UploadFile.isOpen() && !writeUploadFile(discarded))
+        reportUnstoredLine(discarded.size());
     inLongLine_ = false;
     closeUploadFile();
     Q_EMIT captureEnded();

@@ -33,9 +33,10 @@ public:
     // Connect page "Next": open the port, DataFolder := the family's folder, Upload_Files.
     // Throws kvr::Error with the operator's text on failure.
     void startUpload();
-    // Upload dialog "Finished": stores what framer 4 holds of a line, closes the upload file
-    // (errors ignored) and disarms framer 4.
-    void finished();
+    // Upload dialog "Finished": stores the text received so far, with what framer 4 holds of a
+    // line, closes the upload file and disarms framer 4. False when some of that text could not
+    // be stored (the reason is in status panel 0).
+    bool finished();
     // Closes the port, the upload file and disarms the framers; the port can be opened again.
     void DonePort();
     // Tick length of the framers' time-outs (tests shorten it).
@@ -58,6 +59,8 @@ public:
     int BlockCount = 0;
     int BadBlockCount = 0;
     int FileNumber = 0;
+    // Logs whose translation failed at the last end of transfer.
+    int TranslationFailures = 0;
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
 
 Q_SIGNALS:
@@ -78,7 +81,16 @@ private:
     void nextCaptureFile();
     void AckDelay();
     void createUploadFile(const QString& name);
-    void appendToUploadFile(QByteArrayView bytes);
+    // Throws kvr::Error when the bytes cannot be stored: a block is then taken back off the
+    // file, and a capture stops.
+    void appendToUploadFile(QByteArrayView bytes, bool block);
+    bool writeUploadFile(QByteArrayView bytes);
+    QString uploadFilePath() const;
+    bool capturing() const;
+    // Text capture: runs the lines already received and stores what framer 4 holds of the line
+    // in progress; false when that could not be written (reported in panel 0).
+    bool storeReceivedText();
+    void reportUnstoredLine(qsizetype bytes);
     void closeUploadFile();
     void translateAll();
 

@@ -1,0 +1,161 @@
+// Uploads that meet a broken folder, a full disk or a pulled cable: the operator is told, every
+// byte received before the fault is on disk, and nothing is reported as a success that was not.
+#include <QDate>
+
+#include "LinkFaultTest.h"
+#include "core/Error.h"
+
+using namespace kvr;
+using namespace kvr::test;
+
+namespace {
+QString today() { return QDate::currentDate().toString("ddMMyyyy"); }
+}  // namespace
+
+class UploadFaultTest : public LinkFaultTest {};
+
+// A regular file where the family's data folder or today's upload folder belongs: `kvr upload`
+// stops with the reason and creates nothing; the engine reports it the same way and works
+// again once the folder can be made.
+TEST_F(UploadFaultTest, FolderThatCannotBeMadeIsReportedAndTheNextStartWorks)
+{
+    struct Case {
+        int family;
+        bool dated;  // false: Data/<code> itself is the file
+        const char* message;
+    };
+    for (const Case c : {Case{5, false, "The data folder"}, Case{2, true, "Cannot create the upload folder"}}) {
+        SCOPED_TRACE(c.family);
+        const QString obstacle = c.dated ? familyFolder(c.family) + today() : QDir::cleanPath(familyFolder(c.family));
+        QDir(obstacle).removeRecursively();
+        writeFile(obstacle, "in the way");
+
+        kvr = std::make_unique<KvrProcess>(
+            QStringList{"upload", "--family", QString::number(c.family), "--port", pty.slavePath()});
+        ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+        EXPECT_EQ(kvr->exitCode(), 1);
+        EXPECT_TRUE(kvr->output().contains(QString("kvr: ") + c.message)) << said();
+        EXPECT_TRUE(kvr->output().contains(QDir::toNativeSeparators(obstacle))) << said();
+        EXPECT_EQ(readFile(obstacle), "in the way");
+        kvr.reset();
+
+        try {
+            startHere(c.family);
+            ADD_FAILURE() << "started";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().startsWith(c.message)) << e.text().toStdString();
+        }
+        for (PacketFramer* f : {&uploader.ApdDataPacket1, &uploader.ApdDataPacket4}) EXPECT_FALSE(f->Enabled());
+        EXPECT_EQ(readFile(obstacle), "in the way");
+
+        QFile::remove(obstacle);
+        ASSERT_TRUE(QDir().mkpath(familyFolder(c.family)));
+        EXPECT_NO_THROW(startHere(c.family));
+        EXPECT_TRUE(QDir(familyFolder(c.family)).exists(today()));
+        uploader.DonePort();
+    }
+}
+
+// The disk fills in the middle of a block: the part of it that fit is taken back, no ACK goes
+// out (the unit keeps the block and knows it was not stored: the transfer stops rather than
+// NAK-looping on a disk that stays full), and `kvr upload` ends with the reason.
+TEST_F(UploadFaultTest, DiskFillingMidBlockStopsTheTransferWithoutAck)
+{
+    startKvr(2, 2 * 128 + 64);
+    announce(0);
+    sendBlock(0);
+    sendBlock(1);
+    pty.write(blockFrame(3, blockData(2)));
+    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1);
+    EXPECT_TRUE(kvr->output().contains("Cannot write the upload file")) << said();
+    EXPECT_TRUE(kvr->output().contains("File too large")) << said();
+    EXPECT_TRUE(kvr->output().contains("The block was not acknowledged and the transfer has stopped.")) << said();
+    EXPECT_EQ(pty.read(50, 1), QByteArray()) << "no reply to the block that was not stored";
+    EXPECT_EQ(readFile(onlyFile(2)), blocks(2));
+}
+
+// A text capture on a disk that fills: every byte that fit is on disk, the capture stops with
+// one report and `kvr upload` ends with it instead of going on as if lines were stored.
+TEST_F(UploadFaultTest, DiskFillingDuringACaptureKeepsWhatFitAndStops)
+{
+    QByteArray stream;
+    for (int i = 0; i < 12; ++i)
+        stream += QStringLiteral("#%1\t15/10/2015\t13:40:01\t0.512\r\n").arg(i, 2, 10, QChar('0')).toLatin1();
+    startKvr(5, 100);
+    pty.write(stream);
+    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1);
+    EXPECT_TRUE(kvr->output().contains("File too large. The capture has stopped.")) << said();
+    EXPECT_EQ(kvr->output().count("Cannot write"), 1) << said();
+    EXPECT_EQ(readFile(onlyFile(5)), stream.left(100));
+}
+
+// The upload goes through but the translation's output does not fit: the log stays whole and
+// `kvr upload` does not report success.
+TEST_F(UploadFaultTest, DiskFillingDuringTheTranslationIsNotASuccess)
+{
+    startKvr(2, 1000);
+    announce(0);
+    sendBlock(0);
+    sendBlock(1);
+    pty.write(QByteArray(1, EOT));
+    ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    pty.write("\x1a");
+    ASSERT_TRUE(kvr->waitForExit(20000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1) << said();
+    EXPECT_TRUE(kvr->output().contains("Translation failed")) << said();
+    EXPECT_EQ(readFile(onlyFile(2, ".BIN")), blocks(2));
+}
+
+// The cable is pulled while the engine holds part of a block or of a line: no crash, no hang,
+// the operator is told, the file keeps what was stored (the unchecked part of a block is not
+// data; the part of a line is).
+class CablePullTest : public LinkFaultTest {
+protected:
+    void pullCableWhileHolding(int family, const QByteArray& partial, const QByteArray& held, const QByteArray& kept)
+    {
+        QString lost;
+        QObject::connect(&uploader, &Uploader::portLost, [&](const QString& r) { lost = r; });
+        startHere(family);
+        if (family == 2) {
+            announce(0);
+            sendBlock(0);
+            sendBlock(1);
+        }
+        pty.write(partial);
+        PacketFramer& holder = family == 2 ? uploader.ApdDataPacket3 : uploader.ApdDataPacket4;
+        ASSERT_TRUE(runUntil([&] { return holder.collected() == held; }, 5000));
+        pty.closeMaster();
+        ASSERT_TRUE(runUntil([&] { return !lost.isEmpty(); }, 5000)) << said();
+        EXPECT_TRUE(lost.contains("was lost")) << lost.toStdString();
+        EXPECT_EQ(panel0().back(), lost);
+        EXPECT_EQ(readFile(onlyFile(family)), kept) << "before Finished";
+        EXPECT_TRUE(uploader.finished());
+        EXPECT_FALSE(uploader.uploadFileOpen());
+        EXPECT_EQ(readFile(onlyFile(family)), kept);
+    }
+};
+
+TEST_F(CablePullTest, MidBlock)
+{
+    const QByteArray half = blockFrame(3, blockData(2)).left(61);
+    pullCableWhileHolding(2, half, half.mid(1), blocks(2));
+}
+
+TEST_F(CablePullTest, MidLine) { pullCableWhileHolding(1, "#1\t1.0\r\n#2\t2.", "#2\t2.", "#1\t1.0\r\n#2\t2."); }
+
+// The same with `kvr upload`: it ends by itself with the reason; whatever of the last line had
+// reached it is kept.
+TEST_F(UploadFaultTest, CablePulledUnderKvrUploadEndsItWithTheReason)
+{
+    startKvr(2);
+    announce(0);
+    sendBlock(0);
+    pty.write(blockFrame(2, blockData(1)).left(50));
+    pty.closeMaster();
+    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1);
+    EXPECT_TRUE(kvr->output().contains("was lost")) << said();
+    EXPECT_EQ(readFile(onlyFile(2)), blocks(1));
+}
