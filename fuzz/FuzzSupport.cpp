@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "core/Paths.h"
 
@@ -16,8 +17,12 @@ QString home()
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-        auto* d = new QTemporaryDir;
+        // In memory where there is a tmpfs: the settings writes sync every file to disk,
+        // which must not set the pace of a fuzz run.
+        const QString shm = QStringLiteral("/dev/shm");
+        auto* d = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/kvr-fuzz-XXXXXX")) : new QTemporaryDir;
         qputenv("KVR_STUDIO_HOME", d->path().toLocal8Bit());
+        std::atexit([] { delete dir; });  // a run that ends normally leaves nothing behind
         paths::ensureFolders();
         return d;
     }();
@@ -30,6 +35,37 @@ QString writeInput(const QString& name, const uint8_t* data, size_t size)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
+}
+
+namespace {
+// Counts the events delivered, to tell when posted events have stopped coming.
+class EventCounter : public QObject {
+public:
+    quint64 count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++count;
+        return false;
+    }
+};
+}  // namespace
+
+void runPostedEvents()
+{
+    static EventCounter* counter = [] {
+        home();
+        auto* c = new EventCounter;
+        QCoreApplication::instance()->installEventFilter(c);
+        return c;
+    }();
+    // Events posted while posted events run wait for the next round.
+    for (;;) {
+        const quint64 before = counter->count;
+        QCoreApplication::sendPostedEvents();
+        if (counter->count == before) break;
+    }
 }
 
 }  // namespace kvr::fuzz

@@ -177,6 +177,17 @@ void readLayout(LineReader& in, int family, const QString& fileName)
 }
 }  // namespace
 
+void ReadDataFile(QIODevice& file, const QString& fullName)
+{
+    LineReader in(file);
+    // Each tag is tested on its own; every one found runs its layout on the open file.
+    for (const int family : tagOrder) {
+        if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
+        state().InstrumentFamily = family;
+        readLayout(in, family, fullName);
+    }
+}
+
 void FileOpen1Accept(const QString& fileName)
 {
     auto& s = state();
@@ -203,13 +214,7 @@ void FileOpen1Accept(const QString& fileName)
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(fullName, file.errorString()));
         host().setStatus(1, fullName);
-        LineReader in(file);
-        // Each tag is tested on its own; every one found runs its layout on the open file.
-        for (const int family : tagOrder) {
-            if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
-            s.InstrumentFamily = family;
-            readLayout(in, family, fullName);
-        }
+        ReadDataFile(file, fullName);
     }
     host().processMessages();
     s.UserDisplayRequest = 1;

@@ -60,7 +60,7 @@ void PacketFramer::setEnabled(bool on)
 void PacketFramer::startCollecting()
 {
     collecting_ = true;
-    if (timeoutTicks_ > 0) timer_.start(timeoutTicks_ * tickMs_);
+    if (timeoutTicks_ > 0 && tickMs_ > 0) timer_.start(timeoutTicks_ * tickMs_);
 }
 
 qsizetype PacketFramer::feed(QByteArrayView data)

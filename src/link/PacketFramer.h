@@ -28,7 +28,7 @@ public:
     void setEndString(const QByteArray& end, bool include);
     void setPacketSize(int size);
     void setTimeoutTicks(int ticks) { timeoutTicks_ = ticks; }
-    // Length of one tick in milliseconds (tests shorten it).
+    // Length of one tick in milliseconds (tests shorten it; 0: no time-out).
     void setTickMs(int ms) { tickMs_ = ms; }
     // A packet that grows to this many bytes without its end is handed on in pieces through
     // PartialPacket, so a line without end cannot grow without bound. 0: no limit.

@@ -1,6 +1,9 @@
 #include "link/UploadRules.h"
 
+#include <algorithm>
+
 #include "core/Families.h"
+#include "seawater/LogNames.h"
 
 namespace kvr::upload {
 
@@ -17,6 +20,20 @@ QString withLeadingNumber(const QString& name, int number)
 {
     const qsizetype underscore = name.indexOf(QLatin1Char('_'));
     return QString::number(number) + (underscore < 0 ? name : name.mid(underscore));
+}
+
+QList<int> storedLogNumbers(const QStringList& names, const QString& currentFileName, int last)
+{
+    QList<int> numbers;
+    for (const QString& name : names) {
+        const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+        if (underscore <= 0) continue;
+        bool ok = false;
+        const int n = QStringView(name).first(underscore).toInt(&ok, 10);
+        if (ok && n >= 0 && n <= last && name == logFileName(currentFileName, n)) numbers.append(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 std::optional<int> parseFileNumber(QByteArrayView line)

@@ -2,7 +2,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kvr::upload {
@@ -13,6 +15,9 @@ QString datedFolderName(const QDate& date);
 QString uploadFileName(int family, const QTime& time);
 // number + the part of name from its first "_" on (the whole name when it has none).
 QString withLeadingNumber(const QString& name, int number);
+// Numbers 0..last, ascending, of the logs among names: those named as the translation names
+// log n for currentFileName.
+QList<int> storedLogNumbers(const QStringList& names, const QString& currentFileName, int last);
 // The announced file number: a decimal integer, blanks around it allowed.
 std::optional<int> parseFileNumber(QByteArrayView line);
 // Sum of the bytes modulo 256.

@@ -26,7 +26,6 @@ constexpr char NAK = 0x15;
 constexpr char CAN = 0x18;
 constexpr int BlockSize = 131;
 constexpr int MaxBadBlocks = 5;
-constexpr int TickMs = 55;
 
 void status(const QString& text) { host().setStatus(0, text); }
 }  // namespace
@@ -90,6 +89,7 @@ void Uploader::configureDevice(const QString& port, int baud)
 
 void Uploader::setTickMs(int ms)
 {
+    tickMs_ = ms;
     for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3, &ApdDataPacket4}) f->setTickMs(ms);
 }
 
@@ -186,7 +186,7 @@ void Uploader::DonePort()
 }
 
 // "More than AckDelayTicks ticks" while messages run.
-void Uploader::AckDelay() { WaitMilliseconds(int(AckDelayTicks * TickMs) + 1); }
+void Uploader::AckDelay() { WaitMilliseconds(tickMs_ > 0 ? AckDelayTicks * tickMs_ + 1 : 0); }
 
 void Uploader::createUploadFile(const QString& name)
 {
@@ -291,9 +291,12 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
 
 void Uploader::translateAll()
 {
-    // One log that cannot be translated must not stop the others.
+    // One log that cannot be translated must not stop the others. Only logs that are there are
+    // translated: a garbled announcement ("2000000000") must not run a translation, and leave an
+    // empty output file, for every number up to it.
     TranslationFailures = 0;
-    for (int i = 0; i <= FileNumber; ++i) {
+    const QStringList names = QDir::current().entryList(QDir::Files);
+    for (const int i : upload::storedLogNumbers(names, state().CurrentFileName, FileNumber)) {
         try {
             const TranslateResult result = TranslateLog(i);
             if (result.outcome == TranslateResult::Cancelled)

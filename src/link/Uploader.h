@@ -39,7 +39,8 @@ public:
     bool finished();
     // Closes the port, the upload file and disarms the framers; the port can be opened again.
     void DonePort();
-    // Tick length of the framers' time-outs (tests shorten it).
+    // Tick length of the framers' time-outs and of the pause before replies (tests shorten it;
+    // 0 turns both off).
     void setTickMs(int ms);
 
     void Upload_Files();
@@ -95,6 +96,7 @@ private:
     void translateAll();
 
     QFile UploadFile;
+    int tickMs_ = PacketFramer::DefaultTickMs;
     // The last block written to the current file, to recognise the unit's resend of a block
     // whose ACK it did not get.
     int lastBlockNumber_ = -1;

@@ -85,6 +85,7 @@ public:
         file_.setFileName(name);
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw Error(QStringLiteral("cannot open %1: %2").arg(name, file_.errorString()));
+        if (!buf_) buf_.reset(new quint8[Capacity]);
     }
     qint64 size() const { return file_.size(); }
     bool hasMore()
@@ -138,7 +139,7 @@ private:
 
     static constexpr qint64 Capacity = 1 << 16;
     QFile file_;
-    std::unique_ptr<quint8[]> buf_{new quint8[Capacity]};
+    std::unique_ptr<quint8[]> buf_;  // made on open: a translation that stops early needs none
     qint64 pos_ = 0;
     qint64 end_ = 0;
     bool eof_ = false;
@@ -154,6 +155,7 @@ public:
         file_.setFileName(name);
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw Error(QStringLiteral("cannot create %1: %2").arg(name, file_.errorString()));
+        if (!buf_) buf_.reset(new char[Capacity]);
     }
     // Room for n more bytes at the returned pointer; hand the end back through commit().
     char* reserve(qint64 n)
@@ -203,7 +205,7 @@ private:
     }
 
     QFile file_;
-    std::unique_ptr<char[]> buf_{new char[Capacity]};
+    std::unique_ptr<char[]> buf_;  // made on create
     qint64 used_ = 0;
 };
 
