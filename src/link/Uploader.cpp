@@ -125,6 +125,7 @@ void Uploader::Upload_Files()
     FileNumber = -1;
     lastBlockNumber_ = -1;
     inLongLine_ = false;
+    captureStopped_ = false;
 
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     if (family.blockUpload) {
@@ -150,7 +151,7 @@ bool Uploader::finished()
         ApdComPort1.readPending();
         stored = storeReceivedText();
     }
-    ApdDataPacket4.setEnabled(false);
+    stopCapture();
     closeUploadFile();
     return stored;
 }
@@ -229,8 +230,7 @@ void Uploader::appendToUploadFile(QByteArrayView bytes, bool block)
         throw Error(failure + QStringLiteral(" The block was not acknowledged and the transfer has stopped."));
     }
     // One report rather than one per line: the capture stops with what was stored.
-    ApdDataPacket4.setEnabled(false);
-    inLongLine_ = false;
+    stopCapture();
     closeUploadFile();
     throw Error(failure + QStringLiteral(" The capture has stopped."));
 }
@@ -374,11 +374,23 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
 
 void Uploader::ApdDataPacket4StringPacket(const QByteArray& line)
 {
+    // A line framed before the capture stopped must not start it again.
+    if (captureStopped_) return;
     ApdDataPacket4.setEnabled(true);
     captureLine(line, true);
 }
 
-void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece) { captureLine(piece, false); }
+void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece)
+{
+    if (!captureStopped_) captureLine(piece, false);
+}
+
+void Uploader::stopCapture()
+{
+    captureStopped_ = true;
+    ApdDataPacket4.setEnabled(false);
+    inLongLine_ = false;
+}
 
 // A line normally arrives whole; one longer than MaxLineLength arrives in pieces, each stored
 // at once, so memory stays bounded and nothing is lost.
@@ -401,7 +413,13 @@ void Uploader::nextCaptureFile()
     s.CurrentFileName = upload::withLeadingNumber(s.CurrentFileName, s.CaptureFileIndex);
     closeUploadFile();
     host().processMessages();
-    createUploadFile(s.CurrentFileName);
+    try {
+        createUploadFile(s.CurrentFileName);
+    } catch (const Error& e) {
+        // Every later line would fail the same way: one report, and the capture stops.
+        stopCapture();
+        throw Error(e.text() + QStringLiteral(" The capture has stopped."));
+    }
     host().processMessages();
 }
 
@@ -411,7 +429,7 @@ void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
     // The part of a line that was broken off is kept with what came before it.
     if (!discarded.isEmpty() && UploadFile.isOpen() && !writeUploadFile(discarded))
         reportUnstoredLine(discarded.size());
-    inLongLine_ = false;
+    stopCapture();
     closeUploadFile();
     Q_EMIT captureEnded();
 }

@@ -92,6 +92,9 @@ private:
     // in progress; false when that could not be written (reported in panel 0).
     bool storeReceivedText();
     void reportUnstoredLine(qsizetype bytes);
+    // Finished, a time-out or a file that cannot be written: framer 4 stays disarmed, also
+    // against lines it framed before.
+    void stopCapture();
     void closeUploadFile();
     void translateAll();
 
@@ -103,6 +106,7 @@ private:
     QByteArray lastBlockData_;
     // A captured line that arrives in pieces (longer than MaxLineLength).
     bool inLongLine_ = false;
+    bool captureStopped_ = false;
     bool longLineHasCr_ = false;
 };
 

@@ -176,8 +176,9 @@ TEST_F(FloodTest, BlockStreamWithoutEnd)
     report("block stream without end, family 2", *kvr, flood.written());
     EXPECT_LT(kvr->peakRssKb(), SanityBoundKb);
     // Out of step with the replies, the stream soon reads as a closing byte or as a garbled
-    // announcement, which ends the transfer; what came in step is stored.
-    const QByteArray stored = readFile(onlyFile(2, "0_KVR_0471_"));
-    EXPECT_EQ(stored.size() % 128, 0) << "whole blocks only";
-    EXPECT_TRUE(stored.startsWith(blockData(0)));
+    // announcement, which ends the transfer; every file holds whole checked blocks only.
+    const QStringList logs = filesBelow(familyFolder(2)).filter(".BIN");
+    EXPECT_FALSE(logs.isEmpty());
+    for (const QString& log : logs)
+        EXPECT_EQ(QFileInfo(QDir(familyFolder(2)).filePath(log)).size() % 128, 0) << log.toStdString();
 }

@@ -89,6 +89,15 @@ protected:
         EXPECT_TRUE(queue.waitQueued(int(tail.size()), 5000));
         return uploader.finished();
     }
+    // Ends whatever runs on the terminal and empties the family's folder for the next stage.
+    void nextRun(int family)
+    {
+        kvr.reset();
+        uploader.DonePort();
+        queue.discard();
+        QDir(familyFolder(family)).removeRecursively();
+        QDir().mkpath(familyFolder(family));
+    }
     QByteArray stored(int family) const
     {
         const QString file = onlyFile(family);
@@ -106,10 +115,7 @@ TEST_F(StopTest, SigtermDuringABlockTransferKeepsEveryAcknowledgedBlock)
         EXPECT_EQ(kvr->exitCode(), 1) << "an interrupted transfer is no success";
         EXPECT_TRUE(kvr->output().contains("Interrupted before the end of the transfer.")) << said();
         EXPECT_EQ(stored(2), st.blocksAcked < 0 ? QByteArray("<no file>") : blocks(st.blocksAcked));
-        kvr.reset();
-        queue.discard();
-        QDir(familyFolder(2)).removeRecursively();
-        QDir().mkpath(familyFolder(2));
+        nextRun(2);
     }
 }
 
@@ -121,10 +127,7 @@ TEST_F(StopTest, SigtermDuringACaptureKeepsEveryByteReceived)
         terminateWithTail(st.sent);
         EXPECT_EQ(kvr->exitCode(), 0) << said();
         EXPECT_EQ(stored(st.family), st.stored);
-        kvr.reset();
-        queue.discard();
-        QDir(familyFolder(st.family)).removeRecursively();
-        QDir().mkpath(familyFolder(st.family));
+        nextRun(st.family);
     }
 }
 
@@ -137,10 +140,7 @@ TEST_F(StopTest, FinishedDuringABlockTransferKeepsEveryAcknowledgedBlock)
         EXPECT_TRUE(finishWithTail(st.tail));
         EXPECT_FALSE(uploader.uploadFileOpen());
         EXPECT_EQ(stored(2), st.blocksAcked < 0 ? QByteArray("<no file>") : blocks(st.blocksAcked));
-        uploader.DonePort();
-        queue.discard();
-        QDir(familyFolder(2)).removeRecursively();
-        QDir().mkpath(familyFolder(2));
+        nextRun(2);
     }
 }
 
@@ -153,10 +153,7 @@ TEST_F(StopTest, FinishedDuringACaptureKeepsEveryByteReceived)
         EXPECT_FALSE(uploader.uploadFileOpen());
         EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
         EXPECT_EQ(stored(st.family), st.stored);
-        uploader.DonePort();
-        queue.discard();
-        QDir(familyFolder(st.family)).removeRecursively();
-        QDir().mkpath(familyFolder(st.family));
+        nextRun(st.family);
     }
 }
 

@@ -108,6 +108,46 @@ TEST_F(UploadFaultTest, DiskFillingDuringTheTranslationIsNotASuccess)
     EXPECT_EQ(readFile(onlyFile(2, ".BIN")), blocks(2));
 }
 
+// The file for the unit's next log or next sampling block cannot be created (a folder in its
+// way): one report, the transfer or capture stops, the file before it stays whole.
+TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
+{
+    auto blockedName = [&](const QString& name) {
+        const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
+        QDir().mkpath(familyFolder(state().InstrumentFamily) + today() + "/" + name.arg(stamp));
+    };
+    auto errors = [&] { return panel0().filter("Cannot create the upload file"); };
+
+    startHere(2);
+    blockedName("1_KVR_0471_%1.BIN");
+    announce(0);
+    sendBlock(0);
+    pty.write(QByteArray(1, EOT));
+    ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    pty.write(QByteArray(1, ENQ));
+    ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    pty.write("1\r\n");
+    ASSERT_TRUE(runUntil([&] { return !errors().isEmpty(); }, 5000)) << said();
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(pty.read(50, 1), QByteArray()) << "the announcement is not acknowledged";
+    for (PacketFramer* f : {&uploader.ApdDataPacket1, &uploader.ApdDataPacket2, &uploader.ApdDataPacket3})
+        EXPECT_FALSE(f->Enabled());
+    EXPECT_EQ(readFile(onlyFile(2, "0_KVR_0471_")), blocks(1));
+    uploader.DonePort();
+
+    host.statusLog[0].clear();
+    startHere(4);
+    blockedName("1_KVR_PLXII_%1.TXT");
+    pty.write("SAMPLING MODE A\r\n1\r\nSAMPLING MODE B\r\n2\r\n3\r\n");
+    ASSERT_TRUE(runUntil([&] { return !errors().isEmpty(); }, 5000)) << said();
+    EXPECT_TRUE(errors()[0].endsWith("The capture has stopped.")) << said();
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+    runUntil([&] { return false; }, 50);
+    EXPECT_EQ(errors().size(), 1) << said();
+    EXPECT_TRUE(panel0().filter("is closed").isEmpty()) << said();
+    EXPECT_EQ(readFile(onlyFile(4, "0_KVR_PLXII_")), "SAMPLING MODE A\r\n1\r\n");
+}
+
 // The cable is pulled while the engine holds part of a block or of a line: no crash, no hang,
 // the operator is told, the file keeps what was stored (the unchecked part of a block is not
 // data; the part of a line is).
