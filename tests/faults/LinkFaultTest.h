@@ -9,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "link/LinkTestSupport.h"
+#include "link/Simulator.h"
 #include "link/Uploader.h"
 #include "support/Pty.h"
 #include "support/TestSupport.h"
@@ -27,6 +28,7 @@ protected:
     {
         uploader.DonePort();
         kvr.reset();
+        sim.reset();
         HomeTest::TearDown();
     }
 
@@ -38,12 +40,35 @@ protected:
         uploader.configureDevice(pty.slavePath(), 19200);
         uploader.startUpload();
     }
-    // `kvr upload` on the terminal; returns once it has opened it.
-    void startKvr(int family, qint64 fileSizeLimit = 0)
+    // `kvr upload` on the terminal (ours, or the simulated unit's); returns once it has opened it.
+    void startKvr(int family, qint64 fileSizeLimit = 0, QString port = {})
     {
-        kvr = std::make_unique<KvrProcess>(
-            QStringList{"upload", "--family", QString::number(family), "--port", pty.slavePath()}, fileSizeLimit);
+        if (port.isEmpty()) port = pty.slavePath();
+        kvr = std::make_unique<KvrProcess>(QStringList{"upload", "--family", QString::number(family), "--port", port},
+                                           fileSizeLimit);
         ASSERT_TRUE(kvr->waitForOutput("Uploading", 10000)) << kvr->output().toStdString();
+    }
+    // The simulated unit of the link tests, playing `config` at full speed once its device is
+    // opened; returns the device.
+    QString startSimulator(int family, SimulatorConfig config)
+    {
+        config.family = family;
+        config.baud = 0;
+        config.startDelayMs = 0;
+        sim = std::make_unique<Simulator>(config);
+        const QString device = sim->open();
+        sim->start();
+        return device;
+    }
+    // Waits for `kvr` to end while this process's event loop (and so the simulator) runs.
+    bool runKvrToExit(int timeoutMs)
+    {
+        return runUntil(
+            [&] {
+                kvr->collect();
+                return !kvr->running();
+            },
+            timeoutMs);
     }
 
     // The unit's replies: waits for n bytes (the event loop runs meanwhile).
@@ -84,6 +109,7 @@ protected:
     TerminalQueue queue{pty.slavePath()};
     Uploader uploader;
     std::unique_ptr<KvrProcess> kvr;
+    std::unique_ptr<Simulator> sim;
 };
 
 }  // namespace kvr::test

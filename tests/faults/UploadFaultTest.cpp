@@ -75,37 +75,33 @@ TEST_F(UploadFaultTest, DiskFillingMidBlockStopsTheTransferWithoutAck)
     EXPECT_EQ(readFile(onlyFile(2)), blocks(2));
 }
 
-// A text capture on a disk that fills: every byte that fit is on disk, the capture stops with
-// one report and `kvr upload` ends with it instead of going on as if lines were stored.
+// A text capture on a disk that fills, from the simulated unit: every byte that fit is on
+// disk, the capture stops with one report and `kvr upload` ends with it instead of going on as
+// if lines were stored.
 TEST_F(UploadFaultTest, DiskFillingDuringACaptureKeepsWhatFitAndStops)
 {
-    QByteArray stream;
+    SimulatorConfig unit;
     for (int i = 0; i < 12; ++i)
-        stream += QStringLiteral("#%1\t15/10/2015\t13:40:01\t0.512\r\n").arg(i, 2, 10, QChar('0')).toLatin1();
-    startKvr(5, 100);
-    pty.write(stream);
-    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+        unit.capture += QStringLiteral("#%1\t15/10/2015\t13:40:01\t0.512\r\n").arg(i, 2, 10, QChar('0')).toLatin1();
+    startKvr(5, 100, startSimulator(5, unit));
+    ASSERT_TRUE(runKvrToExit(10000)) << said();
     EXPECT_EQ(kvr->exitCode(), 1);
     EXPECT_TRUE(kvr->output().contains("File too large. The capture has stopped.")) << said();
     EXPECT_EQ(kvr->output().count("Cannot write"), 1) << said();
-    EXPECT_EQ(readFile(onlyFile(5)), stream.left(100));
+    EXPECT_EQ(readFile(onlyFile(5)), unit.capture.left(100));
 }
 
-// The upload goes through but the translation's output does not fit: the log stays whole and
-// `kvr upload` does not report success.
+// The simulated unit's upload goes through but the translation's output does not fit: the log
+// stays whole and `kvr upload` does not report success.
 TEST_F(UploadFaultTest, DiskFillingDuringTheTranslationIsNotASuccess)
 {
-    startKvr(2, 1000);
-    announce(0);
-    sendBlock(0);
-    sendBlock(1);
-    pty.write(QByteArray(1, EOT));
-    ASSERT_EQ(replies(1), QByteArray(1, ACK));
-    pty.write("\x1a");
-    ASSERT_TRUE(kvr->waitForExit(20000)) << said();
+    SimulatorConfig unit;
+    unit.logs = {{0, Simulator::syntheticLog(2, 0, 2)}};
+    startKvr(2, 1000, startSimulator(2, unit));
+    ASSERT_TRUE(runKvrToExit(20000)) << said();
     EXPECT_EQ(kvr->exitCode(), 1) << said();
     EXPECT_TRUE(kvr->output().contains("Translation failed")) << said();
-    EXPECT_EQ(readFile(onlyFile(2, ".BIN")), blocks(2));
+    EXPECT_EQ(readFile(onlyFile(2, ".BIN")), unit.logs[0].bytes);
 }
 
 // The file for the unit's next log or next sampling block cannot be created (a folder in its
