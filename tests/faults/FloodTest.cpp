@@ -16,7 +16,13 @@ using namespace kvr;
 using namespace kvr::test;
 
 namespace {
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory in quarantine (256 MB by default): there the figure
+// measures the sanitizer, and only a runaway would pass this bound.
+constexpr long SanityBoundKb = 1024 * 1024;
+#else
 constexpr long SanityBoundKb = 200 * 1024;
+#endif
 
 // Writes `chunk` to the terminal again and again until stopped.
 class Flooder {
