@@ -1,6 +1,6 @@
 // The upload protocols driven by arbitrary bytes from the unit: the first byte picks the
-// family and LinesPerFile, the second the size of the pieces the port delivers, the rest is
-// what the unit sends. The Uploader runs with its real port (one side of a pseudo-terminal,
+// family, LinesPerFile and how a capture ends, the second the size of the pieces the port
+// delivers, the rest is what the unit sends. The Uploader runs with its real port (one side of a pseudo-terminal,
 // whose other side swallows the replies) and a tick of 0 ms, so no pause or time-out slows it.
 // A block upload may only ever store whole 128-byte blocks.
 #include <fcntl.h>
@@ -73,7 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         u.Dispatcher.receive(stream.sliced(at, std::min<qsizetype>(piece, stream.size() - at)));
         kvr::fuzz::runPostedEvents();
     }
-    u.finished();
+    // The capture ends by the operator's "Finished" or by framer 4's time-out.
+    if (data[0] & 0x20) {
+        const QByteArray held = u.ApdDataPacket4.collected();
+        u.ApdDataPacket4.setEnabled(false);  // as the time-out leaves it
+        u.ApdDataPacket4Timeout(held);
+    } else {
+        u.finished();
+    }
     u.Dispatcher.disarmAll();
     u.Dispatcher.flushInput();
     kvr::fuzz::runPostedEvents();

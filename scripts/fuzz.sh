@@ -8,7 +8,7 @@ root=$PWD  # absolute paths: some targets change the current directory
 seconds=${1:-10}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVR_BUILD_FUZZ=ON -DKVR_SANITIZE=ON -DKVR_BUILD_TESTS=OFF -DKVR_BUILD_BENCH=OFF >/dev/null
-# FUZZ_TARGETS="fuzz_a fuzz_b" runs only those.
+# FUZZ_TARGETS="fuzz_a fuzz_b" runs only those; FUZZ_RUNS=N stops a target after N inputs.
 targets=${FUZZ_TARGETS:-$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')}
 cmake --build build-fuzz -j"${KVR_JOBS:-2}" --target $targets
 mkdir -p build-fuzz/findings
@@ -23,7 +23,8 @@ for t in $targets; do
   echo "== $t (${seconds}s)"
   log=$root/build-fuzz/findings/$t.log
   rc=0
-  build-fuzz/fuzz/$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+  # Long runs stay near 1 GB (allocator caches and the sanitizer's quarantine), hence the limit.
+  build-fuzz/fuzz/$t -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$root/build-fuzz/findings/$t-" -print_final_stats=1 "$corpus" $seeds >"$log" 2>&1 || rc=$?
   grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Done' "$log" || true
   if [ "$rc" -ne 0 ] || ls build-fuzz/findings/$t-* >/dev/null 2>&1; then
