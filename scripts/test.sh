@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 
+echo "== format"
+git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'apps/*.cpp' 'apps/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 'fuzz/*.h' |
+  xargs clang-format --dry-run -Werror
 echo "== build"
 scripts/build.sh -DKVR_WERROR=ON
 echo "== smoke"

@@ -9,7 +9,7 @@ public:
     bool confirm(const QString& question) override;
     int askLinesPerFile(int recordInterval) override;
 
-    bool overwrite = false;     // answer to "Do you really want to overwrite ...?"
-    int linesPerFile = 16360;   // the Select File Size dialog's answer
+    bool overwrite = false;    // answer to "Do you really want to overwrite ...?"
+    int linesPerFile = 16360;  // the Select File Size dialog's answer
     bool echoPanel1 = false;
 };

@@ -98,14 +98,12 @@ int cmdTranslate(const QStringList& args)
     s.LinesPerFile = lines;  // a log other than number 0 does not ask
     const kvr::TranslateResult result = kvr::TranslateLog(index);
     switch (result.outcome) {
-        case kvr::TranslateResult::Done:
-            return 0;
+        case kvr::TranslateResult::Done: return 0;
         case kvr::TranslateResult::Cancelled:
             std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces it)\n",
                          result.message.toLocal8Bit().constData());
             return 1;
-        case kvr::TranslateResult::Failed:
-            break;  // the reason is already on stderr (status panel 0)
+        case kvr::TranslateResult::Failed: break;  // the reason is already on stderr (status panel 0)
     }
     return 1;
 }

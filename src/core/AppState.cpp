@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <cmath>
 
 #include "core/DateTimeFormat.h"

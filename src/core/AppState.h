@@ -42,9 +42,9 @@ struct AppState {
     QString CurrentFileName;
 
     // Translation, calculations, Select File Size dialog, text capture
-    std::array<double, 8> LogRecord{};   // speed, direction, pressure, temperature, conductivity,
-                                         // salinity, sound speed, density anomaly
-    std::array<qint32, 5> LogChannels{}; // speed, direction, pressure, temperature, conductivity
+    std::array<double, 8> LogRecord{};    // speed, direction, pressure, temperature, conductivity,
+                                          // salinity, sound speed, density anomaly
+    std::array<qint32, 5> LogChannels{};  // speed, direction, pressure, temperature, conductivity
     qint32 LinesPerFile = 0;
     qint64 RecordInterval = 0;  // 64 bits: count x period x 5 does not fit 32
     qint32 CaptureFileIndex = -1;

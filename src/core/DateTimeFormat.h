@@ -30,8 +30,8 @@ double fromMilliseconds(qint64 ms);
 QDate dateOf(double dateTime);
 qint64 msOfDayOf(double dateTime);
 
-QString dateText(double dateTime);  // "dd/MM/yyyy"
-QString timeText(double dateTime);  // "HH:mm:ss"
+QString dateText(double dateTime);      // "dd/MM/yyyy"
+QString timeText(double dateTime);      // "HH:mm:ss"
 QString dateTimeText(double dateTime);  // date, blank, time
 
 // Parsing, as the reader accepts them:

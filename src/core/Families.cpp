@@ -33,39 +33,33 @@ const FamilyInfo& familyInfo(int family) { return families[family - 1]; }
 std::vector<ChannelLabel> channelLabels(int family, int parameterSet)
 {
     switch (family) {
-    case 1:
-        return {{"IMPELLER SPEED", "REV/SEC"}, {"VELOCITY", "M/SEC"}, {"PULSES", ""}, {"TIME", "SEC"}};
-    case 2:
-        switch (parameterSet) {
-        case 11: return {speed};
-        case 12: return {speed, pressure};
-        case 13: return {speed, temperature};
-        case 14: return {speed, pressure, temperature};
-        case 27: return {speed, direction};
-        case 28: return {speed, direction, pressure};
-        case 29: return {speed, direction, temperature};
-        case 30: return {speed, direction, pressure, temperature};
-        }
-        return {};
-    case 3:
-        return {conductivity, temperature, pressure, salinity, density, sos};
-    case 4:
-        return {{"SPEED OF SOUND", "M/SEC"}, {"AVERAGE SOS", "M/SEC"}, pressure};
-    case 5:
-        return {speed};
-    case 6:
-        return {{"SPEED X", "M/SEC"}, {"SPEED Y", "M/SEC"}};
-    case 7:
-        switch (parameterSet) {
-        case 2: return {speed, direction};
-        case 4: return {speed, direction, pressure, temperature, conductivity, salinity, density, sos};
-        case 7: return {speed, direction, pressure};
-        case 8: return {speed, direction, temperature};
-        case 9: return {speed, direction, pressure, temperature};
-        }
-        return {};
-    case 8:
-        return {{"FLUOROMETER", "C/PHYLL A"}, {"GAIN", ""}};
+        case 1: return {{"IMPELLER SPEED", "REV/SEC"}, {"VELOCITY", "M/SEC"}, {"PULSES", ""}, {"TIME", "SEC"}};
+        case 2:
+            switch (parameterSet) {
+                case 11: return {speed};
+                case 12: return {speed, pressure};
+                case 13: return {speed, temperature};
+                case 14: return {speed, pressure, temperature};
+                case 27: return {speed, direction};
+                case 28: return {speed, direction, pressure};
+                case 29: return {speed, direction, temperature};
+                case 30: return {speed, direction, pressure, temperature};
+            }
+            return {};
+        case 3: return {conductivity, temperature, pressure, salinity, density, sos};
+        case 4: return {{"SPEED OF SOUND", "M/SEC"}, {"AVERAGE SOS", "M/SEC"}, pressure};
+        case 5: return {speed};
+        case 6: return {{"SPEED X", "M/SEC"}, {"SPEED Y", "M/SEC"}};
+        case 7:
+            switch (parameterSet) {
+                case 2: return {speed, direction};
+                case 4: return {speed, direction, pressure, temperature, conductivity, salinity, density, sos};
+                case 7: return {speed, direction, pressure};
+                case 8: return {speed, direction, temperature};
+                case 9: return {speed, direction, pressure, temperature};
+            }
+            return {};
+        case 8: return {{"FLUOROMETER", "C/PHYLL A"}, {"GAIN", ""}};
     }
     return {};
 }

@@ -13,8 +13,8 @@ struct FamilyInfo {
     const char* tag;      // recognised in data file names
     const char* uploadPrefix;
     const char* uploadExtension;
-    bool blockUpload;      // block protocol then translation; otherwise text capture
-    bool captureAnyData;   // text capture starts on any data instead of "#"
+    bool blockUpload;     // block protocol then translation; otherwise text capture
+    bool captureAnyData;  // text capture starts on any data instead of "#"
     int defaultBaud;
 };
 

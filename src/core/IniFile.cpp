@@ -55,8 +55,7 @@ std::optional<qint32> parseIniInteger(QStringView text)
     }
     if (t.isEmpty()) return std::nullopt;
     for (QChar c : t)
-        if (!(c.unicode() < 128 && (base == 16 ? isxdigit(c.unicode()) : isdigit(c.unicode()))))
-            return std::nullopt;
+        if (!(c.unicode() < 128 && (base == 16 ? isxdigit(c.unicode()) : isdigit(c.unicode())))) return std::nullopt;
     bool ok = false;
     qint64 v = 0;
     if (base == 16) {

@@ -7,12 +7,12 @@ namespace kvr::paths {
 // "C:\Brenmoor Software\KVR Studio" on Windows and "~/KVR Studio" elsewhere.
 QString root();
 QString setupDir();
-QString dataDir();                 // root/Data (no trailing separator)
-QString familyDataDir(int family); // root/Data/<code>/ (trailing separator)
+QString dataDir();                  // root/Data (no trailing separator)
+QString familyDataDir(int family);  // root/Data/<code>/ (trailing separator)
 QString manualsDir();
-QString settingsFile();            // Setup/KVRSTUDIO.INI
-QString colSizesFile();            // Setup/colsizes.ini
-QString comPortsFile();            // Setup/comports.ini
+QString settingsFile();  // Setup/KVRSTUDIO.INI
+QString colSizesFile();  // Setup/colsizes.ini
+QString comPortsFile();  // Setup/comports.ini
 
 // Creates Setup, Data/<code> for every family and Manuals where missing, as an installer would.
 // Returns false when a folder could not be made.

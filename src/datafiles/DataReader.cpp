@@ -165,14 +165,14 @@ void readFamily4(LineReader& in, const QString& fileName)
 void readLayout(LineReader& in, int family, const QString& fileName)
 {
     switch (family) {
-    case 1: return readCaptured(in, &parseFamily1Line);
-    case 2:
-    case 7: return readTranslated(in, family);
-    case 3: return readCaptured(in, &parseFamily3Line);
-    case 4: return readFamily4(in, fileName);
-    case 5: return readCaptured(in, &parseFamily5Line);
-    case 6: return readCaptured(in, &parseFamily6Line);
-    case 8: return readCaptured(in, &parseFamily8Line);
+        case 1: return readCaptured(in, &parseFamily1Line);
+        case 2:
+        case 7: return readTranslated(in, family);
+        case 3: return readCaptured(in, &parseFamily3Line);
+        case 4: return readFamily4(in, fileName);
+        case 5: return readCaptured(in, &parseFamily5Line);
+        case 6: return readCaptured(in, &parseFamily6Line);
+        case 8: return readCaptured(in, &parseFamily8Line);
     }
 }
 }  // namespace

@@ -21,13 +21,13 @@ void writeBack(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite)) {
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     }
     const QByteArray bytes = f.readAll();
     if (!bytes.isEmpty() && (!f.seek(0) || f.write(bytes) != bytes.size())) {
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     }
 }
 }  // namespace

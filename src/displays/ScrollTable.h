@@ -32,7 +32,7 @@ public:
 
 private:
     QStringList headers_;
-    int rows_ = 0;                     // rows taken from the buffer, oldest first below
+    int rows_ = 0;  // rows taken from the buffer, oldest first below
     QVector<double> dates_;
     QVector<double> times_;
     QVector<QVector<QString>> values_;  // [shown channel][row]

@@ -50,15 +50,11 @@ void ComPort::open()
     if (!port_.open(QIODevice::ReadWrite)) {
         QString reason;
         switch (port_.error()) {
-            case QSerialPort::DeviceNotFoundError:
-                reason = QStringLiteral("the port does not exist");
-                break;
+            case QSerialPort::DeviceNotFoundError: reason = QStringLiteral("the port does not exist"); break;
             case QSerialPort::PermissionError:
                 reason = QStringLiteral("the port is in use by another program or access is denied");
                 break;
-            default:
-                reason = port_.errorString();
-                break;
+            default: reason = port_.errorString(); break;
         }
         port_.clearError();
         throw Error(QStringLiteral("Cannot open serial port %1: %2.").arg(displayName(), reason));

@@ -26,14 +26,10 @@ constexpr int DataBytes = 128;
 QString byteName(char c)
 {
     switch (c) {
-        case ACK:
-            return QStringLiteral("ACK");
-        case NAK:
-            return QStringLiteral("NAK");
-        case CAN:
-            return QStringLiteral("CAN");
-        default:
-            return QStringLiteral("0x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
+        case ACK: return QStringLiteral("ACK");
+        case NAK: return QStringLiteral("NAK");
+        case CAN: return QStringLiteral("CAN");
+        default: return QStringLiteral("0x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
     }
 }
 }  // namespace

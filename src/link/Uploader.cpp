@@ -274,8 +274,7 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
             status(QStringLiteral("ETX"));
             ApdDataPacket1.setEnabled(true);
             return;
-        default:
-            break;
+        default: break;
     }
     // End of transfer.
     ApdDataPacket1.setEnabled(true);

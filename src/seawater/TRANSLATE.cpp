@@ -36,33 +36,23 @@ struct ParameterSetInfo {
 ParameterSetInfo parameterSet(int code)
 {
     switch (code) {
-        case 1:
-            return {"Pressure, Temperature And Conductivity", {Pressure, Temperature, Conductivity}};
+        case 1: return {"Pressure, Temperature And Conductivity", {Pressure, Temperature, Conductivity}};
         case 2:
-        case 27:
-            return {"Speed And Direction", {Speed, Direction}};
+        case 27: return {"Speed And Direction", {Speed, Direction}};
         case 4:
             return {"Speed, Direction, Pressure, Temperature And Conductivity",
                     {Speed, Direction, Pressure, Temperature, Conductivity}};
         case 7:
-        case 28:
-            return {"Speed, Direction And Pressure", {Speed, Direction, Pressure}};
+        case 28: return {"Speed, Direction And Pressure", {Speed, Direction, Pressure}};
         case 8:
-        case 29:
-            return {"Speed, Direction And Temperature", {Speed, Direction, Temperature}};
+        case 29: return {"Speed, Direction And Temperature", {Speed, Direction, Temperature}};
         case 9:
-        case 30:
-            return {"Speed, Direction, Pressure And Temperature", {Speed, Direction, Pressure, Temperature}};
-        case 11:
-            return {"Speed Only", {Speed}};
-        case 12:
-            return {"Speed And Pressure", {Speed, Pressure}};
-        case 13:
-            return {"Speed And Temperature", {Speed, Temperature}};
-        case 14:
-            return {"Speed, Pressure And Temperature", {Speed, Pressure, Temperature}};
-        default:
-            return {"", {}};
+        case 30: return {"Speed, Direction, Pressure And Temperature", {Speed, Direction, Pressure, Temperature}};
+        case 11: return {"Speed Only", {Speed}};
+        case 12: return {"Speed And Pressure", {Speed, Pressure}};
+        case 13: return {"Speed And Temperature", {Speed, Temperature}};
+        case 14: return {"Speed, Pressure And Temperature", {Speed, Pressure, Temperature}};
+        default: return {"", {}};
     }
 }
 

@@ -1,6 +1,6 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <sys/stat.h>
 
 #include "core/Error.h"
 #include "core/IniFile.h"
@@ -21,11 +21,24 @@ TEST(IniInteger, ParsesLikeTheProfileReader)
         const char* text;
         std::optional<qint32> value;
     } cases[] = {
-        {"12", 12},          {"-7", -7},          {" 42 ", 42},     {"$1F", 31},
-        {"0x1f", 31},        {"0X10", 16},        {"$FFFFFFFF", -1}, {"-16777208", -16777208},
-        {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},  {"2147483648", std::nullopt},
-        {"", std::nullopt},  {"abc", std::nullopt}, {"12abc", std::nullopt}, {"1.5", std::nullopt},
-        {"$", std::nullopt}, {"0x", std::nullopt},  {"$123456789", std::nullopt},
+        {"12", 12},
+        {"-7", -7},
+        {" 42 ", 42},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"0X10", 16},
+        {"$FFFFFFFF", -1},
+        {"-16777208", -16777208},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"$123456789", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseIniInteger(QString::fromLatin1(c.text)), c.value) << c.text;
 }
@@ -62,7 +75,8 @@ TEST_F(IniFileTest, EightBitTextRoundTrips)
 {
     IniFile ini(path());
     ini.writeString("Display 1", "Form Name", QString::fromUtf8("Bouée €"));
-    EXPECT_EQ(readFile(path()), QByteArray("[Display 1]\r\nForm Name=Bou\xE9" "e \x80\r\n"));
+    EXPECT_EQ(readFile(path()), QByteArray("[Display 1]\r\nForm Name=Bou\xE9"
+                                           "e \x80\r\n"));
     EXPECT_EQ(IniFile(path()).readString("Display 1", "Form Name", ""), QString::fromUtf8("Bouée €"));
 }
 

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "core/AppState.h"
 #include "core/DateTimeFormat.h"
@@ -37,7 +37,10 @@ QStringList bufferRows()
 
 QString fullName(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 class DataReader : public HomeTest {
 protected:
@@ -67,24 +70,48 @@ TEST_F(DataReader, EveryFamilyLayout)
     };
     const QStringList f7{"SPEED", "DIRECTION", "PRESSURE", "TEMPERATURE", "CONDUCTIVITY", "SALINITY", "DENSITY", "SOS"};
     const Case cases[] = {
-        {"KVR_0347K_120000.TXT", {"IMPELLER SPEED", "VELOCITY", "PULSES", "TIME"}, -1, 3,
+        {"KVR_0347K_120000.TXT",
+         {"IMPELLER SPEED", "VELOCITY", "PULSES", "TIME"},
+         -1,
+         3,
          {"01/02/2023\t12:00:00\t1.23\t0.45\t123\t10.5\tK", "01/02/2023\t12:00:02\t1.25\t0.46\t124\t10.6"}},
-        {"0_KVR_0471_120000.000", {"SPEED", "DIRECTION"}, 27, 0,
+        {"0_KVR_0471_120000.000",
+         {"SPEED", "DIRECTION"},
+         27,
+         0,
          {"01/02/2023\t12:00:00\t0.512\t123.4", "01/02/2023\t12:00:01\t0.600\t"}},
-        {"0_KVR_0473_120000.000", f7, 4, 0,
+        {"0_KVR_0473_120000.000",
+         f7,
+         4,
+         0,
          {"01/02/2023\t12:00:00\t1.234\t123.4\t10.12\t15.234\t42.123\t35.123\t25.123\t1500.12",
           "01/02/2023\t12:00:01\t1.235\t124.4\t10.13\t15.235\t42.124\t35.124\t25.124\t1500.13"}},
-        {"KVR_0915_120000.TXT", {"CONDUCTIVITY", "TEMPERATURE", "PRESSURE", "SALINITY", "DENSITY", "SOS"}, -1, 1,
+        {"KVR_0915_120000.TXT",
+         {"CONDUCTIVITY", "TEMPERATURE", "PRESSURE", "SALINITY", "DENSITY", "SOS"},
+         -1,
+         1,
          {"01/02/2023\t12:00:00\t42.123\t15.234\t10.12\t35.1\t1025.3\t1500.12",
           "01/02/2023\t12:00:01\t42.124\t15.235\t10.13\t35.2\t1025.4\t"}},
         {"KVR_0936_120000.TXT", {"SPEED"}, -1, 1, {"01/02/2023\t12:00:00\t0.512", "01/02/2023\t12:00:02\t0.514"}},
-        {"KVR_0936_bom_lf.TXT", {"SPEED"}, -1, 0,
+        {"KVR_0936_bom_lf.TXT",
+         {"SPEED"},
+         -1,
+         0,
          {QString::fromUtf8("01/02/2023\t12:00:00\t0.5\u00b0"), QString::fromUtf8("01/02/2023\t12:00:01\t\u20ac1")}},
-        {"KVR_0938_120000.TXT", {"SPEED X", "SPEED Y"}, -1, 1,
+        {"KVR_0938_120000.TXT",
+         {"SPEED X", "SPEED Y"},
+         -1,
+         1,
          {"12/03/2023\t12:00:00\t0.10\t-0.20", "12/03/2023\t12:00:01\t0.11\t-0.21"}},
-        {"KVR_0529_120000.TXT", {"FLUOROMETER", "GAIN"}, -1, 0,
+        {"KVR_0529_120000.TXT",
+         {"FLUOROMETER", "GAIN"},
+         -1,
+         0,
          {"01/02/2023\t12:00:00\t1.234\t10", "01/02/2023\t12:00:01\t1.235\t30", "01/02/2023\t12:00:02\t1.236\t100"}},
-        {"0_KVR_PLXII_TRIP.TXT", {"SPEED OF SOUND", "AVERAGE SOS", "PRESSURE"}, -1, 1,
+        {"0_KVR_PLXII_TRIP.TXT",
+         {"SPEED OF SOUND", "AVERAGE SOS", "PRESSURE"},
+         -1,
+         1,
          {"01/02/2023\t12:00:00\t1500.12\t1500.10\t10.5", "02/02/2023\t13:30:00\t1500.14\t1500.12\t10.7\t1"}},
         {"plain_capture.TXT", {}, -1, 0, {}},
         {"KVR_0347K_empty.TXT", {"IMPELLER SPEED", "VELOCITY", "PULSES", "TIME"}, -1, 0, {}},
@@ -289,12 +316,15 @@ TEST_F(DataReader, TranslatedHeaders)
     const QByteArray head = "h1\r\nh2\r\nh3\r\nh4\r\n";
     const QByteArray tail = "Calibrated ascii data\r\nDate Time\t\r\n01/02/2023 12:00:00\t1\t2\t\r\n";
     const Case cases[] = {
-        {"family 2, direction", "0_KVR_0471_1.000", head + "Parameters installed : Speed And Direction\r\n" + tail, 0, 27, 1},
-        {"family 7, direction", "0_KVR_0473_1.000", head + "Parameters installed : Speed And Direction\r\n" + tail, 0, 2, 1},
+        {"family 2, direction", "0_KVR_0471_1.000", head + "Parameters installed : Speed And Direction\r\n" + tail, 0,
+         27, 1},
+        {"family 7, direction", "0_KVR_0473_1.000", head + "Parameters installed : Speed And Direction\r\n" + tail, 0,
+         2, 1},
         {"family 7, no text matches", "0_KVR_0473_1.000",
          head + "Parameters installed : Pressure, Temperature And Conductivity\r\n" + tail, 9, 9, 1},
         {"header cut short", "0_KVR_0471_1.000", "h1\r\nh2\r\n", 12, 12, 0},
-        {"no data lines", "0_KVR_0471_1.000", head + "Parameters installed : Speed Only\r\nCalibrated ascii data\r\n", 0, 11, 0},
+        {"no data lines", "0_KVR_0471_1.000", head + "Parameters installed : Speed Only\r\nCalibrated ascii data\r\n",
+         0, 11, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <gtest/gtest.h>
 
 #include "core/AppState.h"
 #include "core/Paths.h"

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
 
@@ -39,9 +39,10 @@ TEST_F(ReadCommand, PrintsTheBufferedRows)
 {
     const ProcessRun r = read(fixture(QStringLiteral("datafiles/data/0_KVR_0471_120000.000")));
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Date\tTime\tSPEED;M/SEC\tDIRECTION;DEG\n"
-                     "01/02/2023\t12:00:00\t0.512\t123.4\n"
-                     "01/02/2023\t12:00:01\t0.600\t\n");
+    EXPECT_EQ(r.out,
+              "Date\tTime\tSPEED;M/SEC\tDIRECTION;DEG\n"
+              "01/02/2023\t12:00:00\t0.512\t123.4\n"
+              "01/02/2023\t12:00:01\t0.600\t\n");
     EXPECT_EQ(r.err, "");
 }
 

@@ -18,9 +18,9 @@ TEST(GraphData, ValueTextsAsNumbers)
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12.5", 12.5},  {"-0.001", -0.001}, {" 3 ", 3},   {"1e3", 1000}, {"0.000", 0},
-                 {"", 0},         {"abc", 0},         {"1,5", 0},   {"inf", 0},    {"nan", 0},
-                 {"12.5x", 0},    {"+1.5", 1.5},      {"+-1", 0},   {"-", 0},      {"1e400", 0}};
+    } cases[] = {{"12.5", 12.5}, {"-0.001", -0.001}, {" 3 ", 3}, {"1e3", 1000}, {"0.000", 0},
+                 {"", 0},        {"abc", 0},         {"1,5", 0}, {"inf", 0},    {"nan", 0},
+                 {"12.5x", 0},   {"+1.5", 1.5},      {"+-1", 0}, {"-", 0},      {"1e400", 0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(graphValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
@@ -46,7 +46,8 @@ class ColumnSizesFile : public HomeTest {};
 
 TEST_F(ColumnSizesFile, ReadKeepsOtherContentAndSkipsUnusableWidths)
 {
-    writeFile(paths::colSizesFile(), "[Other]\r\nx=1\r\n[Time Scroll]\r\nCol0=80\r\nCol1=-4\r\nCol2=abc\r\nCol3=99999\r\n");
+    writeFile(paths::colSizesFile(),
+              "[Other]\r\nx=1\r\n[Time Scroll]\r\nCol0=80\r\nCol1=-4\r\nCol2=abc\r\nCol3=99999\r\n");
     const QByteArray before = readFile(paths::colSizesFile());
     EXPECT_EQ(readColumnWidths(5), (QList<int>{80, -1, -1, -1, -1}));
     EXPECT_EQ(readFile(paths::colSizesFile()), before);

@@ -69,7 +69,10 @@ protected:
             s.Samples.append(start + i * 60.0 / 86400.0, values, channels);
         }
     }
-    static QString rowTime(int i) { return timeText(encodeDateTime(QDate(2015, 10, 15), (12 * 3600 + i * 60) * 1000LL)); }
+    static QString rowTime(int i)
+    {
+        return timeText(encodeDateTime(QDate(2015, 10, 15), (12 * 3600 + i * 60) * 1000LL));
+    }
 
     ui::TMDIScroll* openScroll(qint32 mask = 0)
     {

@@ -22,8 +22,8 @@ QList<Seen> windows(ui::TMainForm& frame)
         auto* dw = dynamic_cast<ui::DisplayWindow*>(sub->widget());
         if (!dw) continue;
         const ChildWindowInfo info = dw->windowInfo();
-        out.append({sub->widget()->objectName(), info.kind, state().ActionFlags[info.screenNumber - 1],
-                    sub->geometry(), info.layout});
+        out.append({sub->widget()->objectName(), info.kind, state().ActionFlags[info.screenNumber - 1], sub->geometry(),
+                    info.layout});
     }
     return out;
 }
@@ -71,8 +71,8 @@ TEST_F(UserDisplay, SaveThenLoadGivesTheSameWindows)
         EXPECT_EQ(a.layout.FontSize, b.layout.FontSize) << i;
         EXPECT_EQ(a.layout.FontStyle, b.layout.FontStyle) << i;
     }
-    EXPECT_EQ(after[1].layout.Color, 0);                        // graph: colour 0 ...
-    EXPECT_EQ(after[1].layout.FontColor, ui::clWindowText);     // ... and the main window's font
+    EXPECT_EQ(after[1].layout.Color, 0);                     // graph: colour 0 ...
+    EXPECT_EQ(after[1].layout.FontColor, ui::clWindowText);  // ... and the main window's font
     EXPECT_EQ(after[2].layout.FontName, "Courier New");
     auto* scroll = lastChild<ui::TMDIScroll>();
     EXPECT_EQ(scroll->ColCount(), 4);

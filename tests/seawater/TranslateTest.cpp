@@ -18,32 +18,21 @@ using test::writeFile;
 QString setFields(int code)
 {
     switch (code) {
-        case 1:
-            return QStringLiteral("PTC");
+        case 1: return QStringLiteral("PTC");
         case 2:
-        case 27:
-            return QStringLiteral("SD");
-        case 4:
-            return QStringLiteral("SDPTC");
+        case 27: return QStringLiteral("SD");
+        case 4: return QStringLiteral("SDPTC");
         case 7:
-        case 28:
-            return QStringLiteral("SDP");
+        case 28: return QStringLiteral("SDP");
         case 8:
-        case 29:
-            return QStringLiteral("SDT");
+        case 29: return QStringLiteral("SDT");
         case 9:
-        case 30:
-            return QStringLiteral("SDPT");
-        case 11:
-            return QStringLiteral("S");
-        case 12:
-            return QStringLiteral("SP");
-        case 13:
-            return QStringLiteral("ST");
-        case 14:
-            return QStringLiteral("SPT");
-        default:
-            return {};
+        case 30: return QStringLiteral("SDPT");
+        case 11: return QStringLiteral("S");
+        case 12: return QStringLiteral("SP");
+        case 13: return QStringLiteral("ST");
+        case 14: return QStringLiteral("SPT");
+        default: return {};
     }
 }
 
@@ -57,21 +46,11 @@ void addRecord(LogBuilder& b, const QString& fields, int r)
     const qint64 conductivity[] = {42914, 0, 60000};
     for (QChar f : fields) {
         switch (f.unicode()) {
-            case 'S':
-                b.u16(speed[r]);
-                break;
-            case 'D':
-                b.u16(direction[r]);
-                break;
-            case 'P':
-                b.s32(pressure[r]);
-                break;
-            case 'T':
-                b.s32(temperature[r]);
-                break;
-            case 'C':
-                b.s32(conductivity[r]);
-                break;
+            case 'S': b.u16(speed[r]); break;
+            case 'D': b.u16(direction[r]); break;
+            case 'P': b.s32(pressure[r]); break;
+            case 'T': b.s32(temperature[r]); break;
+            case 'C': b.s32(conductivity[r]); break;
         }
     }
 }

@@ -1,12 +1,12 @@
 #include "support/Pty.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace kvr::test {
 

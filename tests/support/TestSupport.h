@@ -1,9 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "core/Host.h"
 
@@ -30,9 +30,9 @@ public:
     int askLinesPerFile(int recordInterval) override;
     void setBusy(bool busy) override { busy_ = busy; }
 
-    QStringList statusLog[3];     // every text written to each panel, in order
+    QStringList statusLog[3];  // every text written to each panel, in order
     QStringList questions;
-    QList<bool> confirmAnswers;   // popped front; false when empty
+    QList<bool> confirmAnswers;  // popped front; false when empty
     QList<std::optional<QString>> saveAnswers;
     int linesPerFileAnswer = 16360;
     QList<int> askedIntervals;

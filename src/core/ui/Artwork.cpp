@@ -71,8 +71,7 @@ QIcon applicationIcon()
         p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.18, s * 0.18);
         QPainterPath wave;
         wave.moveTo(s * 0.1, s * 0.6);
-        for (int x = 0; x <= 20; ++x)
-            wave.lineTo(s * (0.1 + 0.04 * x), s * (0.6 + 0.12 * std::sin(x / 20.0 * 6.2832)));
+        for (int x = 0; x <= 20; ++x) wave.lineTo(s * (0.1 + 0.04 * x), s * (0.6 + 0.12 * std::sin(x / 20.0 * 6.2832)));
         p.setPen(QPen(QColor(128, 255, 255), std::max(1.0, s / 12.0)));
         p.setBrush(Qt::NoBrush);
         p.drawPath(wave);

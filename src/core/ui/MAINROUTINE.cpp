@@ -110,7 +110,8 @@ QAction* TMainForm::makeAction(const QString& caption, const QString& hint, void
 
 void TMainForm::buildActions()
 {
-    FileOpen1 = makeAction(QStringLiteral("Open File"), QStringLiteral("Opens an existing file"), &TMainForm::FileOpen1Execute);
+    FileOpen1 =
+        makeAction(QStringLiteral("Open File"), QStringLiteral("Opens an existing file"), &TMainForm::FileOpen1Execute);
     FileOpen1->setObjectName(QStringLiteral("FileOpen1"));
     FileOpen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     FileOpen1->setShortcutContext(Qt::ApplicationShortcut);
@@ -347,8 +348,9 @@ void TMainForm::ManualExecute(const QString& document)
         throw Error(QStringLiteral("The manual \"%1\" cannot be opened: the file does not exist in %2.")
                         .arg(document, QDir::toNativeSeparators(paths::manualsDir())));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw Error(QStringLiteral("The manual \"%1\" cannot be opened: no application is associated with PDF documents.")
-                        .arg(document));
+        throw Error(
+            QStringLiteral("The manual \"%1\" cannot be opened: no application is associated with PDF documents.")
+                .arg(document));
 }
 
 void TMainForm::OpenWindowByName(const QString& name)

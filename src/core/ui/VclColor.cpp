@@ -11,10 +11,10 @@ QColor toQColor(qint32 value)
     if (v & 0xFF000000u) {
         const QPalette pal = QApplication::palette();
         switch (v & 0xFF) {
-        case 5: return pal.color(QPalette::Base);        // window background
-        case 8: return pal.color(QPalette::WindowText);  // window text
-        case 15: return pal.color(QPalette::Button);     // button face
-        default: return pal.color(QPalette::WindowText);
+            case 5: return pal.color(QPalette::Base);        // window background
+            case 8: return pal.color(QPalette::WindowText);  // window text
+            case 15: return pal.color(QPalette::Button);     // button face
+            default: return pal.color(QPalette::WindowText);
         }
     }
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));

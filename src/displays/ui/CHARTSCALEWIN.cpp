@@ -40,8 +40,8 @@ TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChartScaleDlg"));
     setWindowTitle(QStringLiteral("Chart Scale"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(8);

@@ -31,9 +31,8 @@ constexpr int axisStep = 60;
 
 // Colours the chart hands to new series, in order, skipping those already in use.
 const QColor seriesPalette[] = {
-    QColor(255, 64, 64),   QColor(255, 255, 255), QColor(255, 160, 0),   QColor(255, 96, 255),
-    QColor(96, 176, 255),  QColor(192, 192, 192), QColor(255, 192, 203), QColor(160, 255, 96),
-    QColor(255, 215, 0),   QColor(64, 224, 208),
+    QColor(255, 64, 64),   QColor(255, 255, 255), QColor(255, 160, 0),  QColor(255, 96, 255), QColor(96, 176, 255),
+    QColor(192, 192, 192), QColor(255, 192, 203), QColor(160, 255, 96), QColor(255, 215, 0),  QColor(64, 224, 208),
 };
 
 QFont chartFont(int points = 8)
@@ -94,8 +93,8 @@ protected:
         painter->setPen(line);
         painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
         // A dark shadow keeps the light series colours legible on the silver legend.
-        const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(), fm.horizontalAdvance(mPlottable->name()) + 2,
-                         r.height());
+        const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
+                         fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
         painter->setPen(QPen(QColor(0, 0, 64)));
         painter->drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
         painter->setPen(QPen(mTextColor));
@@ -402,7 +401,8 @@ void TMDIGraph::RebuildDisplay()
         axis->setSubTicks(false);
         axis->setLabel(g->name());
         axis->setRangeReversed(false);
-        if (const auto rule = seriesColourRule(g->name())) g->setPen(QPen(QColor(rule->r, rule->g, rule->b), 1, Qt::SolidLine));
+        if (const auto rule = seriesColourRule(g->name()))
+            g->setPen(QPen(QColor(rule->r, rule->g, rule->b), 1, Qt::SolidLine));
 
         auto* entry = new CheckLegendItem(legend, g);
         entry->setTextColor(g->pen().color());

@@ -189,10 +189,7 @@ QString TMDIScroll::Cells(int col, int row) const
 
 int TMDIScroll::ColWidth(int col) const { return AdvStringGrid1->columnWidth(col); }
 
-void TMDIScroll::setRowHeight(int height)
-{
-    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(height);
-}
+void TMDIScroll::setRowHeight(int height) { AdvStringGrid1->verticalHeader()->setDefaultSectionSize(height); }
 
 int TMDIScroll::fittedWidth(int column, const QString& header) const
 {

@@ -93,7 +93,8 @@ void TCommunicate1::BitBtn1Click()
     const QString text = slot >= 0 ? PortSlots[slot]->text() : QString();
     bool ok = false;
     const int number = text.mid(3).toInt(&ok);
-    if (!ok) throw Error(QStringLiteral("'%1' is not a valid port: no serial port was found on this computer.").arg(text));
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid port: no serial port was found on this computer.").arg(text));
     s.ComPortNumber = number;
     const int baud = BaudItems->checkedId();
     if (baud >= 0) s.BaudRate = baudRates[baud];

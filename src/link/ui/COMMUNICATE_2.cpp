@@ -17,8 +17,8 @@ TCommunicate2::TCommunicate2(TMainForm& main)
     : WizardPage(main, QStringLiteral("Communicate2"), QStringLiteral("Communicate"))
 {
     auto* layout = new QVBoxLayout(this);
-    for (const char* text : {"1) Connect KVR Interface Cable.", "2) Select EXTRACT DATA at the LOGGING MENU.",
-                             "3) Click 'Next'"}) {
+    for (const char* text :
+         {"1) Connect KVR Interface Cable.", "2) Select EXTRACT DATA at the LOGGING MENU.", "3) Click 'Next'"}) {
         auto* label = new QLabel(QString::fromLatin1(text), this);
         QFont f = label->font();
         f.setBold(true);

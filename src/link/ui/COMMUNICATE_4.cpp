@@ -17,8 +17,8 @@ TCommunicate4::TCommunicate4(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Communicate4"));
     setWindowTitle(QStringLiteral("Start Upload"));
     auto* layout = new QVBoxLayout(this);
-    for (const char* text : {"Select UPLOAD. ", "When KVR has FINISHED UPLOADING DATA select EXIT",
-                             "Select Finished Button , below."})
+    for (const char* text :
+         {"Select UPLOAD. ", "When KVR has FINISHED UPLOADING DATA select EXIT", "Select Finished Button , below."})
         layout->addWidget(new QLabel(QString::fromLatin1(text), this));
     OKButton = new QPushButton(QStringLiteral("Finished"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

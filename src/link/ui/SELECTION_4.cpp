@@ -36,7 +36,8 @@ TSelection4::TSelection4(TMainForm& main)
     row->addStretch();
     row->addWidget(BitBtn1);
     layout->addLayout(row);
-    connect(RadioGroup1Items, &QButtonGroup::idClicked, this, [this](int id) { guard([this, id] { RadioGroup1Click(id); }); });
+    connect(RadioGroup1Items, &QButtonGroup::idClicked, this,
+            [this](int id) { guard([this, id] { RadioGroup1Click(id); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guard([this] { BitBtn1Click(); }); });
 }
 
