@@ -27,22 +27,14 @@ struct Config {
 Config configOf(int n)
 {
     switch (n) {
-        case 0:
-            return {1, {}, {}, true, 0};
-        case 1:
-            return {0, {}, "\r\n", false, 256};
-        case 2:
-            return {131, {}, {}, true, 0};
-        case 3:
-            return {0, "#", "\n", true, 64 * 1024};
-        case 4:
-            return {0, {}, "\n", true, 64 * 1024};
-        case 5:
-            return {0, {}, "\r\n", false, 2};
-        case 6:
-            return {0, "#", "\n", true, 3};
-        default:
-            return {0, {}, "\r\n", true, 5};
+        case 0: return {1, {}, {}, true, 0};
+        case 1: return {0, {}, "\r\n", false, 256};
+        case 2: return {131, {}, {}, true, 0};
+        case 3: return {0, "#", "\n", true, 64 * 1024};
+        case 4: return {0, {}, "\n", true, 64 * 1024};
+        case 5: return {0, {}, "\r\n", false, 2};
+        case 6: return {0, "#", "\n", true, 3};
+        default: return {0, {}, "\r\n", true, 5};
     }
 }
 

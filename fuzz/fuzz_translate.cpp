@@ -25,30 +25,21 @@ struct Layout {
 Layout layoutOf(int code)
 {
     switch (code) {
-        case 1:
-            return {{4, 4, 4}, 3, false};
+        case 1: return {{4, 4, 4}, 3, false};
         case 2:
-        case 27:
-            return {{2, 2}, 2, true};
-        case 4:
-            return {{2, 2, 4, 4, 4}, 5, true};
+        case 27: return {{2, 2}, 2, true};
+        case 4: return {{2, 2, 4, 4, 4}, 5, true};
         case 7:
         case 28:
         case 8:
-        case 29:
-            return {{2, 2, 4}, 3, true};
+        case 29: return {{2, 2, 4}, 3, true};
         case 9:
-        case 30:
-            return {{2, 2, 4, 4}, 4, true};
-        case 11:
-            return {{2}, 1, true};
+        case 30: return {{2, 2, 4, 4}, 4, true};
+        case 11: return {{2}, 1, true};
         case 12:
-        case 13:
-            return {{2, 4}, 2, true};
-        case 14:
-            return {{2, 4, 4}, 3, true};
-        default:
-            return {{}, 0, false};
+        case 13: return {{2, 4}, 2, true};
+        case 14: return {{2, 4, 4}, 3, true};
+        default: return {{}, 0, false};
     }
 }
 
