@@ -9,19 +9,14 @@
 #include <cerrno>
 
 #include "core/Error.h"
+#include "link/ControlBytes.h"
 #include "link/UploadRules.h"
 
 namespace kvr {
 
 namespace {
-constexpr char SOH = 0x01;
-constexpr char ETX = 0x03;
-constexpr char EOT = 0x04;
-constexpr char ENQ = 0x05;
-constexpr char ACK = 0x06;
-constexpr char NAK = 0x15;
-constexpr char CAN = 0x18;
-constexpr int DataBytes = 128;
+using namespace wire;
+constexpr int DataBytes = BlockDataBytes;
 
 QString byteName(char c)
 {

@@ -11,20 +11,14 @@
 #include "core/Families.h"
 #include "core/Host.h"
 #include "core/Paths.h"
+#include "link/ControlBytes.h"
 #include "link/UploadRules.h"
 #include "seawater/TRANSLATE.h"
 
 namespace kvr {
 
 namespace {
-constexpr char SOH = 0x01;
-constexpr char ETX = 0x03;
-constexpr char EOT = 0x04;
-constexpr char ENQ = 0x05;
-constexpr char ACK = 0x06;
-constexpr char NAK = 0x15;
-constexpr char CAN = 0x18;
-constexpr int BlockSize = 131;
+using namespace wire;
 constexpr int MaxBadBlocks = 5;
 
 void status(const QString& text) { host().setStatus(0, text); }
