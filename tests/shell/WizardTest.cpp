@@ -1,7 +1,7 @@
 #include <QSerialPort>
 #include <memory>
 
-#include "ShellTest.h"
+#include "PortTest.h"
 #include "core/AppState.h"
 #include "core/ComPorts.h"
 #include "core/Paths.h"
@@ -12,18 +12,6 @@
 
 using namespace kvr;
 using namespace kvr::ui;
-
-// Ports COMn mapped to pseudo-terminals; every other COM number to a device that does not exist.
-class PortTest : public ShellTest {
-protected:
-    void mapPorts(const QMap<int, QString>& map)
-    {
-        QByteArray text = "[Ports]\r\n";
-        for (int n = 1; n <= 50; ++n)
-            text += QStringLiteral("COM%1=%2\r\n").arg(n).arg(map.value(n, home() + "/no-such-tty")).toUtf8();
-        test::writeFile(paths::comPortsFile(), text);
-    }
-};
 
 TEST_F(PortTest, DiscoveryListsFreePortsInOrder)
 {

@@ -1,0 +1,96 @@
+// Uploads through the wizard's pages and the frame, with a simulated unit on a pseudo-terminal.
+#include <QDir>
+#include <QTimer>
+
+#include "../link/LinkTestSupport.h"
+#include "PortTest.h"
+#include "core/AppState.h"
+#include "link/Simulator.h"
+#include "link/ui/COMMUNICATE_1.h"
+#include "link/ui/COMMUNICATE_2.h"
+#include "link/ui/COMMUNICATE_4.h"
+#include "link/ui/SELECTION_1.h"
+#include "seawater/ui/FileSizeSelect.h"
+
+using namespace kvr;
+using namespace kvr::ui;
+using kvr::test::runUntil;
+
+class WizardUploadTest : public PortTest {
+protected:
+    // Port page with COM2 on the unit, then the connect page's "Next"; `whileUploading` runs
+    // while the upload dialog is shown and must end with "Finished".
+    void upload(Simulator& unit, int family, const std::function<void()>& whileUploading)
+    {
+        mapPorts({{2, unit.open()}});
+        writeSettings(QStringLiteral("[Instrument]\r\nComPort=2\r\nType=%1\r\n").arg(family).toLatin1());
+        main().show();  // port discovery opens and closes the device before the unit listens
+        settle();
+        unit.start();
+        TCommunicate1::create(main())->BitBtn1->click();
+        settle();
+        // Starts once the upload dialog is up (the connect page lets messages run before that).
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!forms().Communicate4->isVisible()) return;
+            poll.stop();
+            whileUploading();
+        });
+        poll.start();
+        child<TCommunicate2>()->BitBtn1->click();  // returns when the upload dialog has closed
+        settle();
+    }
+    QString uploaded(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+};
+
+TEST_F(WizardUploadTest, TextCaptureKeepsTheLinesUntilFinished)
+{
+    SimulatorConfig config;
+    config.family = 5;
+    config.baud = 0;
+    config.startDelayMs = 20;
+    config.capture = "KVR 936 ready\r\n#1\t15/10/2015\t13:40:01\r\n#2\t15/10/2015\t13:40:02\n";
+    Simulator unit(config);
+    QString name;
+    upload(unit, 5, [&] {
+        name = state().CurrentFileName;
+        EXPECT_TRUE(runUntil([&] { return test::readFile(uploaded(name)).count('\n') == 2; }, 5000));
+        forms().Communicate4->OKButton->click();
+    });
+    EXPECT_TRUE(QDir::currentPath().contains("/Data/0936/"));
+    EXPECT_TRUE(name.startsWith("KVR_0936_") && name.endsWith(".TXT")) << name.toStdString();
+    EXPECT_EQ(test::readFile(uploaded(name)), "#1\t15/10/2015\t13:40:01\r\n#2\t15/10/2015\t13:40:02\r\n");
+    EXPECT_EQ(childNames(), QStringList({"Selection1"}));  // "Finished" leads back to the start page
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(WizardUploadTest, BlockUploadIsStoredAndTranslated)
+{
+    SimulatorConfig config;
+    config.family = 2;
+    config.baud = 0;
+    config.startDelayMs = 20;
+    config.logs = {SimulatedLog{0, Simulator::syntheticLog(3, 0, 2)}};
+    Simulator unit(config);
+    // The first translation asks for the lines per file and waits, letting messages run, for OK.
+    bool asked = false;
+    QTimer operatorOk;
+    operatorOk.setInterval(20);
+    QObject::connect(&operatorOk, &QTimer::timeout, [&] {
+        if (!forms().SelectFileSize->isVisible()) return;
+        asked = true;
+        forms().SelectFileSize->BitBtn1->click();
+    });
+    operatorOk.start();
+    upload(unit, 2, [&] {
+        runUntil([&] { return asked && QFile::exists(uploaded(state().CurrentFileName)); }, 20000);
+        forms().Communicate4->OKButton->click();
+    });
+    EXPECT_TRUE(asked);
+    const QString log = state().CurrentFileName.section('.', 0, 0) + ".BIN";
+    EXPECT_TRUE(log.startsWith("0_KVR_0471_")) << log.toStdString();
+    EXPECT_EQ(test::readFile(uploaded(log)).size(), 3 * 128);
+    EXPECT_TRUE(QFile::exists(uploaded(state().CurrentFileName))) << state().CurrentFileName.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
