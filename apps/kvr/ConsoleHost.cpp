@@ -7,7 +7,7 @@
 void ConsoleHost::setStatus(int panel, const QString& text)
 {
     Host::setStatus(panel, text);
-    if (panel == 0 || (panel == 1 && echoPanel1)) {
+    if (panel == 0) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
     }

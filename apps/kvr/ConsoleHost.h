@@ -11,5 +11,4 @@ public:
 
     bool overwrite = false;    // answer to "Do you really want to overwrite ...?"
     int linesPerFile = 16360;  // the Select File Size dialog's answer
-    bool echoPanel1 = false;
 };

@@ -289,15 +289,8 @@ void TMainForm::FileOpen1Execute()
     if (!name.isEmpty()) FileOpen1Accept(QDir::toNativeSeparators(name));
 }
 
-void TMainForm::FileOpen1Accept(const QString& fileName)
-{
-    // The read disables FileOpen1 for its duration; it is enabled again whatever happens.
-    struct Enable {
-        TMainForm* f;
-        ~Enable() { f->FileOpen1->setEnabled(true); }
-    } enable{this};
-    kvr::FileOpen1Accept(fileName);
-}
+// The read disables FileOpen1 through the host and enables it again whatever happens.
+void TMainForm::FileOpen1Accept(const QString& fileName) { kvr::FileOpen1Accept(fileName); }
 
 void TMainForm::Button1Click()
 {
