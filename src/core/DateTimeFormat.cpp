@@ -62,22 +62,23 @@ qint64 msOfDayOf(double dateTime)
     return r < 0 ? r + MsPerDay : r;
 }
 
+namespace {
+QString twoDigits(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+}  // namespace
+
 QString dateText(double dateTime)
 {
     const QDate d = dateOf(dateTime);
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.year(), 4, 10, QLatin1Char('0'));
+    const QChar sep = appFormatSettings().DateSeparator;
+    return twoDigits(d.day()) + sep + twoDigits(d.month()) + sep +
+           QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString timeText(double dateTime)
 {
     const qint64 s = msOfDayOf(dateTime) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    const QChar sep = appFormatSettings().TimeSeparator;
+    return twoDigits(s / 3600) + sep + twoDigits(s / 60 % 60) + sep + twoDigits(s % 60);
 }
 
 QString dateTimeText(double dateTime) { return dateText(dateTime) + QLatin1Char(' ') + timeText(dateTime); }

@@ -16,7 +16,6 @@ namespace kvr {
 
 namespace {
 using namespace wire;
-constexpr int DataBytes = BlockDataBytes;
 
 QString byteName(char c)
 {
@@ -187,15 +186,18 @@ void Simulator::done(bool ok, const QString& summary)
 
 // ---- Block upload ----
 
-int Simulator::blockCount(int log) const { return int((config_.logs[log].bytes.size() + DataBytes - 1) / DataBytes); }
+int Simulator::blockCount(int log) const
+{
+    return int((config_.logs[log].bytes.size() + BlockDataBytes - 1) / BlockDataBytes);
+}
 
 QByteArray Simulator::blockBytes(int log, int block, bool bad) const
 {
-    QByteArray data = config_.logs[log].bytes.mid(qsizetype(block) * DataBytes, DataBytes);
-    data.append(DataBytes - data.size(), char(0xFF));
+    QByteArray data = config_.logs[log].bytes.mid(qsizetype(block) * BlockDataBytes, BlockDataBytes);
+    data.append(BlockDataBytes - data.size(), char(0xFF));
     const char number = char((block + 1) & 0xFF);
     QByteArray out;
-    out.reserve(DataBytes + 4);
+    out.reserve(BlockDataBytes + 4);
     out.append(SOH);
     out.append(number);
     out.append(char(~number));
@@ -312,7 +314,7 @@ void Simulator::playText(qsizetype from, int linesSent)
 QByteArray Simulator::syntheticLog(int blocks, int fileNumber, int family)
 {
     QByteArray log;
-    const int size = blocks * DataBytes;
+    const int size = blocks * BlockDataBytes;
     log.reserve(size);
     auto put16 = [&log](int v) {
         log.append(char((v >> 8) & 0xFF));
