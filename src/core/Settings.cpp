@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include <QScopeGuard>
+
 #include "core/AppState.h"
 #include "core/Host.h"
 #include "core/IniFile.h"
@@ -50,6 +52,8 @@ void ReadIniFile()
     }
     const QString section = numbered("Display ", s.UserDisplayIndex);
     s.LayoutScreenCount = ini.readInteger(section, QStringLiteral("Form Screens"), 0);
+    host().restoreStarted();
+    const auto restored = qScopeGuard([] { host().restoreEnded(); });
     for (int k = 1; k <= s.LayoutScreenCount; ++k) {
         WindowLayout& p = s.PendingLayout;
         p.Style = ini.readString(section, numbered("Form Style ", k), QStringLiteral("MDIScroll"));
