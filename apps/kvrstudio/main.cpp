@@ -1,4 +1,3 @@
-#include <QScreen>
 #include <QTimer>
 
 #include "core/Paths.h"
@@ -11,12 +10,7 @@ int main(int argc, char** argv)
     kvr::ui::KvrApplication app(argc, argv);
     kvr::paths::ensureFolders();
     kvr::ui::createStartupForms();
-    auto* frame = kvr::ui::forms().MainForm;
-    // Restored size: centred on the desktop; the frame starts maximised.
-    const QRect desk = frame->screen()->availableGeometry();
-    frame->resize(desk.size() * 0.85);
-    frame->move(desk.center() - frame->rect().center());
-    frame->showMaximized();
+    kvr::ui::showMainWindow();
     // For smoke runs and screenshots: close the frame (as its close box would) after a while.
     const int quitAfter = qEnvironmentVariableIntValue("KVR_STUDIO_QUIT_AFTER_MS");
     if (quitAfter > 0) QTimer::singleShot(quitAfter, kvr::ui::forms().MainForm, &QWidget::close);

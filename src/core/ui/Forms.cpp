@@ -1,6 +1,7 @@
 #include "core/ui/Forms.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/MAINROUTINE.h"
@@ -30,6 +31,15 @@ void createStartupForms()
     f.Communicate4 = new TCommunicate4(f.MainForm);
     f.DisplayNameDlg = new TDisplayNameDlg(f.MainForm);
     f.SelectFileSize = new TSelectFileSize(f.MainForm);
+}
+
+void showMainWindow()
+{
+    TMainForm* frame = forms().MainForm;
+    const QRect desk = frame->screen()->availableGeometry();
+    frame->resize(desk.size() * 0.85);
+    frame->move(desk.center() - frame->rect().center());
+    frame->showMaximized();
 }
 
 void destroyStartupForms()

@@ -25,5 +25,8 @@ Forms& forms();
 // Creates the seven start-up forms in order (the application title is set first).
 void createStartupForms();
 void destroyStartupForms();
+// Shows the frame as the program starts it: maximised, with a restored size centred on the
+// desktop.
+void showMainWindow();
 
 }  // namespace kvr::ui

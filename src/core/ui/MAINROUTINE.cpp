@@ -435,33 +435,24 @@ void TMainForm::closeDisplayWindows()
     }
 }
 
-void TMainForm::openWindowByName(const QString& name)
-{
-    QMdiSubWindow* before = mdiArea_->currentSubWindow();
-    const qsizetype count = mdiArea_->subWindowList().size();
-    OpenWindowByName(name);
-    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
-    if (restoringDisplay_ && subs.size() > count && subs.last() != before) restored_.append(subs.last());
-}
-
 void TMainForm::restoreStarted()
 {
-    restored_.clear();
-    restoringDisplay_ = true;
+    beforeRestore_.clear();
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) beforeRestore_.append(sub);
 }
 
 void TMainForm::restoreEnded()
 {
-    restoringDisplay_ = false;
-    // Window 1 was on top when the display was saved: raise from the last window to the first.
-    QMdiSubWindow* top = nullptr;
-    for (auto it = restored_.rbegin(); it != restored_.rend(); ++it) {
-        if (!*it) continue;
-        (*it)->raise();
-        top = *it;
-    }
-    restored_.clear();
-    if (top) mdiArea_->setActiveSubWindow(top);
+    // The windows the restore opened, in file order; window 1 was on top when the display was
+    // saved, so they are raised from the last to the first. Activation restacks the windows it
+    // passes over, so window 1 is made active first.
+    QList<QMdiSubWindow*> restored;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (!beforeRestore_.contains(sub)) restored.append(sub);
+    beforeRestore_.clear();
+    if (restored.isEmpty()) return;
+    mdiArea_->setActiveSubWindow(restored.first());
+    for (auto it = restored.rbegin(); it != restored.rend(); ++it) (*it)->raise();
 }
 
 QList<ChildWindowInfo> TMainForm::childWindowsLastFirst() const

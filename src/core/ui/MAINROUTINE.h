@@ -80,7 +80,7 @@ public:
     void setBusy(bool busy) override;
     void setFileOpenEnabled(bool enabled) override;
     void closeDisplayWindows() override;
-    void openWindowByName(const QString& name) override;
+    void openWindowByName(const QString& name) override { OpenWindowByName(name); }
     void restoreStarted() override;
     void restoreEnded() override;
     QList<ChildWindowInfo> childWindowsLastFirst() const override;
@@ -104,9 +104,8 @@ private:
     std::unique_ptr<Uploader> uploader_;
     bool shown_ = false;
     int busyDepth_ = 0;
-    // The windows a user display restore has opened so far, in file order.
-    QList<QPointer<QMdiSubWindow>> restored_;
-    bool restoringDisplay_ = false;
+    // The child windows there were before a user display restore began.
+    QList<QPointer<QMdiSubWindow>> beforeRestore_;
 };
 
 // The main window's font as the settings writer stores it for graph windows.

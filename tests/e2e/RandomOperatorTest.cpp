@@ -1,0 +1,216 @@
+// A random operator: random sequences of what an operator does with the windows, for a bounded
+// time, from a seed that is printed first so that any failure can be replayed:
+//   test_e2e --gtest_filter='RandomOperator.*' --seed=N --seconds=S
+// (or KVR_RANDOM_SEED / KVR_RANDOM_SECONDS). A crash, a sanitizer report, an event loop that
+// stands still for 5 s (the watchdog) or an error dialog fails the run.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <cstdio>
+
+#include "E2ETest.h"
+#include "Random.h"
+#include "core/AppState.h"
+#include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/GRAPHWIN.h"
+#include "displays/ui/QCustomPlotInclude.h"
+#include "displays/ui/SCROLLWIN.h"
+
+namespace kvr::e2e {
+
+RandomRun& randomRun()
+{
+    static RandomRun run;
+    return run;
+}
+
+namespace {
+
+class RandomOperator : public E2ETest {
+protected:
+    int below(int n) { return n <= 0 ? 0 : int(rng.bounded(quint32(n))); }
+    template <typename T>
+    T* anyDisplay()
+    {
+        QList<T*> found;
+        for (QMdiSubWindow* s : displays())
+            if (auto* w = qobject_cast<T*>(s->widget())) found << w;
+        return found.isEmpty() ? nullptr : found[below(int(found.size()))];
+    }
+    ui::SensorWindow* anySensorWindow()
+    {
+        const auto all = displays();
+        return all.isEmpty() ? nullptr : static_cast<ui::SensorWindow*>(all[below(int(all.size()))]->widget());
+    }
+    QPoint inPlot(ui::TMDIGraph* g)
+    {
+        const QRect r = g->Chart1->axisRect()->rect();
+        return QPoint(r.left() + below(qMax(1, r.width())), r.top() + below(qMax(1, r.height())));
+    }
+
+    void step(int action, QString& did);
+
+    QRandomGenerator rng;
+};
+
+void RandomOperator::step(int action, QString& did)
+{
+    const QSize room = area()->viewport()->size();
+    switch (action) {
+        case 0: {
+            const QStringList files = everyFamilyFile();
+            const QString f = files[below(int(files.size()))];
+            did = "open " + f.section('/', -1);
+            openFile(f);
+            break;
+        }
+        case 1:
+            if (displays().size() < 8) {
+                did = "graph from the menu";
+                openGraph();
+            }
+            break;
+        case 2:
+            if (displays().size() < 8) {
+                did = "scroll from the menu";
+                openScroll();
+            }
+            break;
+        case 3:
+            if (auto* w = anySensorWindow()) {
+                did = "close a window";
+                sub(w)->close();
+            }
+            break;
+        case 4:
+        case 5:
+            if (auto* w = anySensorWindow()) {
+                const int channels = qMin<int>(int(state().ChannelNames.size()), 30);
+                if (channels > 0 && w->Action(1)->isVisible()) {
+                    const int slot = below(channels);
+                    did = QStringLiteral("tick channel %1").arg(slot);
+                    tick(w, slot);
+                }
+            }
+            break;
+        case 6:
+            if (auto* w = anySensorWindow()) {
+                const QSize size(40 + below(qMax(1, room.width() - 40)), 40 + below(qMax(1, room.height() - 40)));
+                did = QStringLiteral("resize to %1 x %2").arg(size.width()).arg(size.height());
+                sub(w)->showNormal();
+                sub(w)->resize(size);
+                sub(w)->move(below(qMax(1, room.width() - size.width())),
+                             below(qMax(1, room.height() - size.height())));
+            }
+            break;
+        case 7:
+            if (auto* w = anySensorWindow()) {
+                did = "maximise";
+                sub(w)->showMaximized();
+            }
+            break;
+        case 8:
+            if (auto* g = anyDisplay<ui::TMDIGraph>()) {
+                did = "wheel zoom";
+                area()->setActiveSubWindow(sub(g));
+                wheel(g->Chart1, inPlot(g), below(7) - 3);
+            }
+            break;
+        case 9:
+            if (auto* g = anyDisplay<ui::TMDIGraph>()) {
+                area()->setActiveSubWindow(sub(g));
+                const QPoint a = inPlot(g), b = inPlot(g);
+                const bool pan = below(2) == 0;
+                did = pan ? "pan" : "rectangle zoom";
+                drag(g->Chart1, a, b, pan ? Qt::MiddleButton : Qt::LeftButton);
+            }
+            break;
+        case 10:
+            if (auto* g = anyDisplay<ui::TMDIGraph>(); g && g->SeriesCount() > 0) {
+                area()->setActiveSubWindow(sub(g));
+                settle();
+                QCPAxis* axis = g->CustomAxes()[below(int(g->CustomAxes().size()))];
+                const QRect plot = g->Chart1->axisRect()->rect();
+                const bool ok = below(2) == 0;
+                const int low = below(200) - 100, high = low + 1 + below(500);
+                did = ok ? QStringLiteral("axis scale %1..%2").arg(low).arg(high) : QStringLiteral("axis auto");
+                ModalAnswer scale([](QWidget* w) { return w == ui::forms().ChartScaleDlg; },
+                                  [ok, low, high](QWidget*) {
+                                      ui::TChartScaleDlg* d = ui::forms().ChartScaleDlg;
+                                      if (!ok) {
+                                          click(d->CancelBtn);
+                                          return;
+                                      }
+                                      d->VrNumEdit1->setText(QString::number(low));
+                                      d->VrNumEdit2->setText(QString::number(high));
+                                      click(d->OKBtn);
+                                  });
+                click(g->Chart1, QPoint(plot.left() - axis->offset() - 1, plot.center().y()));
+                waitFor([&] { return scale.answered() && !modal(); }, 3000);
+                if (QWidget* m = modal(); m == ui::forms().ChartScaleDlg) m->close();
+            }
+            break;
+        case 11:
+            if (auto* g = anyDisplay<ui::TMDIGraph>(); g && g->Chart1->legend->visible()) {
+                area()->setActiveSubWindow(sub(g));
+                settle();
+                if (QCPAbstractLegendItem* item = g->Chart1->legend->item(0)) {
+                    did = "legend check box";
+                    click(g->Chart1, item->rect().center());
+                }
+            }
+            break;
+        case 12: {
+            const int n = 1 + below(2);
+            const QString menu = frame().userDisplayCaption(n);
+            const bool save = below(2) == 0;
+            did = QStringLiteral("%1 user display %2").arg(save ? "save" : "load").arg(n);
+            chooseMenu(bar(), {"User Display", menu, save ? "Save" : "Load"});
+            break;
+        }
+        case 13:
+            if (!displays().isEmpty()) {
+                did = "tile";
+                chooseMenu(bar(), {"Window", "Tile"});
+            }
+            break;
+        default: break;
+    }
+    settle();
+}
+
+TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
+{
+    RandomRun& run = randomRun();
+    if (run.seed == 0)
+        run.seed = qEnvironmentVariableIsSet("KVR_RANDOM_SEED") ? qEnvironmentVariable("KVR_RANDOM_SEED").toULongLong()
+                                                                : quint64(QDateTime::currentMSecsSinceEpoch());
+    if (qEnvironmentVariableIsSet("KVR_RANDOM_SECONDS"))
+        run.seconds = qEnvironmentVariableIntValue("KVR_RANDOM_SECONDS");
+    std::fprintf(stderr, "Random operator: seed %llu, %d s (replay with --seed=%llu --seconds=%d)\n",
+                 static_cast<unsigned long long>(run.seed), run.seconds, static_cast<unsigned long long>(run.seed),
+                 run.seconds);
+    std::fflush(stderr);
+    SCOPED_TRACE(testing::Message() << "seed " << run.seed);
+    rng.seed(run.seed);
+    run.running = true;
+
+    openFile(everyFamilyFile()[below(8)]);
+    QElapsedTimer clock;
+    clock.start();
+    int steps = 0;
+    QString did;
+    while (clock.elapsed() < run.seconds * 1000LL) {
+        step(below(14), did);
+        ++steps;
+        ASSERT_TRUE(errors.isEmpty()) << "after \"" << did.toStdString() << "\" (step " << steps
+                                      << "): " << errors.join("\n").toStdString();
+        ASSERT_FALSE(HasFatalFailure()) << "after \"" << did.toStdString() << "\" (step " << steps << ")";
+    }
+    run.running = false;
+    std::fprintf(stderr, "Random operator: %d steps in %lld ms\n", steps, static_cast<long long>(clock.elapsed()));
+}
+
+}  // namespace
+}  // namespace kvr::e2e

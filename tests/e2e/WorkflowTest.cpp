@@ -1,0 +1,399 @@
+// The operator's workflows, worked through the real windows with mouse and keyboard.
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "E2ETest.h"
+#include "core/AppState.h"
+#include "core/IniFile.h"
+#include "core/Paths.h"
+#include "core/ui/DisplayNameDlg.h"
+#include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/GRAPHWIN.h"
+#include "displays/ui/QCustomPlotInclude.h"
+#include "displays/ui/SCROLLWIN.h"
+#include "link/Simulator.h"
+#include "link/Uploader.h"
+#include "link/ui/COMMUNICATE_1.h"
+#include "link/ui/COMMUNICATE_2.h"
+#include "link/ui/COMMUNICATE_4.h"
+#include "link/ui/SELECTION_1.h"
+#include "link/ui/SELECTION_4.h"
+#include "seawater/ui/FileSizeSelect.h"
+#include "support/Pty.h"
+
+namespace kvr::e2e {
+namespace {
+
+template <typename T>
+T* page()
+{
+    for (QMdiSubWindow* s : ui::forms().MainForm->mdiArea()->subWindowList())
+        if (auto* p = qobject_cast<T*>(s->widget()); p && p->isVisible()) return p;
+    return nullptr;
+}
+
+using Workflow = E2ETest;
+
+// First start: the welcome page after about a second, then the start page, the port page and
+// the connect page, each reached by a click on its button, and back.
+class FirstStart : public E2ETest {
+protected:
+    void beforeStart() override
+    {
+        mapCom2(port.slavePath());
+        test::writeFile(paths::settingsFile(), "[Instrument]\r\nComPort=2\r\n");
+    }
+    test::Pty port;
+};
+
+TEST_F(FirstStart, LeadsThroughTheWizardPages)
+{
+    ui::TSelection4* welcome = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
+    EXPECT_EQ(sub(welcome)->windowTitle(), "Welcome to KVR Studio");
+    click(welcome->RadioGroup1Items->button(3));  // family 4
+    EXPECT_EQ(state().InstrumentFamily, 4);
+    click(welcome->BitBtn1);
+    ui::TSelection1* start = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (start = page<ui::TSelection1>()) != nullptr; }));
+    EXPECT_EQ(sub(start)->windowTitle(), "What Would You Like To Do?");
+    click(start->BitBtn1);  // Communicate
+    ui::TCommunicate1* ports = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (ports = page<ui::TCommunicate1>()) != nullptr; }));
+    EXPECT_EQ(sub(ports)->windowTitle(), "Setup Com Port");
+    EXPECT_EQ(ports->BaudItems->checkedId(), 1) << "family 4 talks at 9600 baud";
+    ASSERT_TRUE(ports->PortItems->checkedButton());
+    EXPECT_EQ(ports->PortItems->checkedButton()->text(), "COM2");
+    click(ports->BitBtn1);  // Next
+    ui::TCommunicate2* connect = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (connect = page<ui::TCommunicate2>()) != nullptr; }));
+    EXPECT_EQ(sub(connect)->windowTitle(), "Communicate");
+    click(connect->BitBtn2);  // Back
+    ASSERT_TRUE(waitFor([&] { return page<ui::TCommunicate1>() != nullptr; }));
+}
+
+// Every family's file through Ctrl+O and the open dialog; graph and scroll windows from the
+// menu at every size from the smallest the frame allows up to maximised, with one channel up to
+// all of them ticked from the right-click lists, and the Chart Scale dialog through an axis click.
+TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
+{
+    for (const QString& file : everyFamilyFile()) {
+        SCOPED_TRACE(file.toStdString());
+        openFile(file);
+        ASSERT_GT(state().Samples.SampleCount, 0);
+        EXPECT_TRUE(frame().status(1).endsWith(QFileInfo(file).fileName())) << frame().status(1).toStdString();
+        const int channels = qMin<int>(int(state().ChannelNames.size()), 30);
+
+        ui::TMDIGraph* graph = openGraph();
+        ASSERT_TRUE(graph);
+        ui::TMDIScroll* scroll = openScroll();
+        ASSERT_TRUE(scroll);
+        for (int slot = 0; slot < channels; ++slot) {
+            tick(graph, slot);
+            ASSERT_EQ(graph->SeriesCount(), slot + 1);
+            tick(scroll, slot);
+            ASSERT_EQ(scroll->ColCount(), slot + 3);
+        }
+        for (QSize size : {QSize(1, 1), QSize(40, 40), QSize(120, 90), QSize(334, 217), QSize(700, 400)}) {
+            sub(graph)->resize(size);
+            sub(scroll)->resize(size);
+            settle(30);
+        }
+        sub(graph)->showMaximized();
+        settle(50);
+        graph->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+
+        // Chart Scale: a click on the first channel axis, 0 and 25 confirmed with OK.
+        QCPAxis* axis = graph->CustomAxes().first();
+        const QRect plot = graph->Chart1->axisRect()->rect();
+        ModalAnswer scale([](QWidget* w) { return w == ui::forms().ChartScaleDlg; },
+                          [](QWidget*) {
+                              ui::TChartScaleDlg* d = ui::forms().ChartScaleDlg;
+                              click(d->VrNumEdit2);
+                              d->VrNumEdit2->selectAll();
+                              type("25");
+                              click(d->OKBtn);
+                          });
+        click(graph->Chart1, QPoint(plot.left() - axis->offset() - 1, plot.center().y()));
+        ASSERT_TRUE(waitFor([&] { return scale.answered() && !modal(); }));
+        EXPECT_EQ(axis->range(), QCPRange(0, 25));
+        sub(graph)->showNormal();
+        sub(graph)->close();
+        sub(scroll)->close();
+        settle();
+    }
+}
+
+// Save, Rename and Load of a user display from the menus: geometry, channels and stacking order
+// come back as they were, the window that was on top on top and active.
+TEST_F(Workflow, UserDisplaySaveRenameLoadKeepsGeometryChannelsAndStacking)
+{
+    openFile(everyFamilyFile()[6]);  // family 7
+    ui::TMDIGraph* graph = openGraph();
+    tick(graph, 0);
+    tick(graph, 2);
+    sub(graph)->setGeometry(10, 20, 500, 300);
+    ui::TMDIScroll* scroll = openScroll();
+    tick(scroll, 1);
+    sub(scroll)->setGeometry(60, 80, 400, 250);
+    ui::TMDIGraph* small = openGraph();
+    tick(small, 3);
+    sub(small)->setGeometry(300, 40, 160, 120);
+    // The scroll window is brought to the top with a click on it.
+    click(scroll->AdvStringGrid1->viewport(), QPoint(5, 5));
+    ASSERT_TRUE(waitFor([&] { return topDisplay() == scroll; }));
+    const QList<QWidget*> stackBefore = [&] {
+        QList<QWidget*> w;
+        for (QMdiSubWindow* s : displays(QMdiArea::StackingOrder)) w << s->widget();
+        return w;
+    }();
+    struct Saved {
+        QString kind;
+        QRect geometry;
+        qint32 mask;
+    };
+    auto describe = [&](QList<QWidget*> stack) {
+        QList<Saved> out;
+        for (QWidget* w : stack) {
+            auto* sw = static_cast<ui::SensorWindow*>(w);
+            out.append({qobject_cast<ui::TMDIGraph*>(w) ? "graph" : "scroll", sub(w)->geometry(), sw->mask()});
+        }
+        return out;
+    };
+    const QList<Saved> before = describe(stackBefore);
+
+    chooseMenu(bar(), {"User Display", "User Display 1", "Save"});
+    ModalAnswer none([](QWidget*) { return false; }, [](QWidget*) {});
+    chooseMenu(bar(), {"User Display", "User Display 1", "Rename"});
+    ui::TDisplayNameDlg* rename = ui::forms().DisplayNameDlg;
+    ASSERT_TRUE(waitFor([&] { return rename->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == rename->windowHandle(); }));
+    click(rename->Edit1);
+    rename->Edit1->selectAll();
+    type("Mooring A");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !rename->isVisible(); }));
+    EXPECT_EQ(frame().userDisplayCaption(1), "Mooring A");
+    chooseMenu(bar(), {"User Display", "Mooring A", "Save"});
+
+    // Scramble, then Load.
+    sub(graph)->close();
+    settle();
+    chooseMenu(bar(), {"User Display", "Mooring A", "Load"});
+    ASSERT_TRUE(waitFor([&] { return displays().size() == 3; }));
+    settle(50);
+    QList<QWidget*> stackAfter;
+    for (QMdiSubWindow* s : displays(QMdiArea::StackingOrder)) stackAfter << s->widget();
+    const QList<Saved> after = describe(stackAfter);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].kind, before[i].kind);
+        EXPECT_EQ(after[i].geometry, before[i].geometry);
+        EXPECT_EQ(after[i].mask, before[i].mask);
+    }
+    EXPECT_EQ(area()->activeSubWindow(), displays(QMdiArea::StackingOrder).last());
+    EXPECT_EQ(IniFile(paths::settingsFile()).readString("Display 1", "Form Name", ""), "Mooring A");
+}
+
+// A stored user display of six windows, graphs from 80 x 60 to 900 x 600 px with 1 to 10 channels
+// and a scroll window, restored over the files of every family opened one after another.
+class SixWindowDisplay : public E2ETest {
+protected:
+    void beforeStart() override
+    {
+        struct W {
+            const char* style;
+            int mask, top, left, height, width;
+        };
+        const W windows[] = {
+            {"MDIGraph", 0x1, 0, 0, 60, 80},          {"MDIGraph_1", 0x7, 10, 90, 217, 334},
+            {"MDIGraph_2", 0x3FF, 40, 200, 600, 900}, {"MDIGraph_3", 0x15, 80, 20, 150, 200},
+            {"MDIScroll", 0xFF, 100, 300, 300, 500},  {"MDIGraph_4", 0x300, 5, 700, 400, 600},
+        };
+        QByteArray ini = "[Display]\r\nIndex=1\r\n[Display 1]\r\nForm Name=Six\r\nForm Screens=6\r\n";
+        int k = 1;
+        for (const W& w : windows) {
+            ini += QStringLiteral(
+                       "Form Style %1=%2\r\nAction Flag %1=%3\r\nForm Top %1=%4\r\nForm Left %1=%5\r\n"
+                       "Form Height %1=%6\r\nForm Width %1=%7\r\n")
+                       .arg(k++)
+                       .arg(QString::fromLatin1(w.style))
+                       .arg(w.mask)
+                       .arg(w.top)
+                       .arg(w.left)
+                       .arg(w.height)
+                       .arg(w.width)
+                       .toLatin1();
+        }
+        test::writeFile(paths::settingsFile(), ini);
+    }
+};
+
+TEST_F(SixWindowDisplay, RestoresOverEveryFamilyOneAfterAnother)
+{
+    for (const QString& file : everyFamilyFile()) {
+        SCOPED_TRACE(file.toStdString());
+        openFile(file);
+        ASSERT_TRUE(waitFor([&] { return displays().size() == 6; }));
+        for (QMdiSubWindow* s : displays())
+            if (auto* g = qobject_cast<ui::TMDIGraph*>(s->widget())) g->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        settle(50);
+        EXPECT_TRUE(frame().isVisible());
+    }
+}
+
+// A block upload through the wizard against the simulated unit: the file-size question at the end
+// is answered with a mouse click on its OK, the translation is written, "Finished" leads back to
+// the start page.
+class UploadWorkflow : public E2ETest {
+protected:
+    explicit UploadWorkflow(const SimulatorConfig& c) : config_(c), unit(c) {}
+    void beforeStart() override
+    {
+        mapCom2(unit.open());
+        test::writeFile(paths::settingsFile(),
+                        QStringLiteral("[Instrument]\r\nComPort=2\r\nType=%1\r\n").arg(config_.family).toLatin1());
+    }
+    // Welcome page, start page, port page (COM2), then the connect page's "Next" with the unit
+    // playing; steps set up beforehand (When) answer the dialogs and end with "Finished".
+    void runUpload()
+    {
+        ui::TSelection4* welcome = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
+        click(welcome->RadioGroup1Items->button(config_.family - 1));
+        click(welcome->BitBtn1);
+        ui::TSelection1* start = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (start = page<ui::TSelection1>()) != nullptr; }));
+        click(start->BitBtn1);
+        ui::TCommunicate1* ports = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (ports = page<ui::TCommunicate1>()) != nullptr; }));
+        ASSERT_TRUE(ports->PortItems->checkedButton());
+        ASSERT_EQ(ports->PortItems->checkedButton()->text(), "COM2");
+        click(ports->BitBtn1);
+        ui::TCommunicate2* connect = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (connect = page<ui::TCommunicate2>()) != nullptr; }));
+        unit.start();
+        // A hand that never comes back must not hang the suite: after a minute the dialogs go.
+        QTimer bail;
+        bail.setSingleShot(true);
+        QObject::connect(&bail, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the upload did not end within a minute; status panel: "
+                          << ui::forms().MainForm->status(0).toStdString();
+            ui::forms().SelectFileSize->hide();
+            ui::forms().Communicate4->reject();
+        });
+        bail.start(60000);
+        click(connect->BitBtn1);  // returns when the "Start Upload" dialog has closed
+        settle();
+    }
+
+    SimulatorConfig config_;
+    Simulator unit;
+};
+
+SimulatorConfig blockUnit()
+{
+    SimulatorConfig c;
+    c.family = 2;
+    c.baud = 0;
+    c.startDelayMs = 50;
+    c.logs = {SimulatedLog{0, Simulator::syntheticLog(4, 0, 2)}};
+    return c;
+}
+
+SimulatorConfig textUnit()
+{
+    SimulatorConfig c;
+    c.family = 5;
+    c.baud = 0;
+    c.startDelayMs = 50;
+    c.capture = "KVR 936 ready\r\n#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n#3\t15/10";
+    return c;
+}
+
+class BlockUpload : public UploadWorkflow {
+protected:
+    BlockUpload() : UploadWorkflow(blockUnit()) {}
+};
+
+TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
+{
+    QString log;
+    bool askedOnTop = false;
+    // The question comes while "Start Upload" is up: it must be on top and take the click.
+    When answer([] { return ui::forms().SelectFileSize->isVisible(); },
+                [&] {
+                    ui::TSelectFileSize* size = ui::forms().SelectFileSize;
+                    waitFor([&] { return QGuiApplication::focusWindow() == size->windowHandle(); }, 3000);
+                    askedOnTop = QGuiApplication::focusWindow() == size->windowHandle();
+                    EXPECT_FALSE(size->frameGeometry().intersects(ui::forms().Communicate4->frameGeometry()))
+                        << "the upload dialog stays in sight";
+                    click(size->MaskEdit1);
+                    size->MaskEdit1->selectAll();
+                    type("1000");
+                    click(size->BitBtn1);
+                });
+    bool ended = false;
+    QObject::connect(&ui::forms().MainForm->uploader(), &Uploader::transferEnded, [&] {
+        ended = true;
+        log = state().CurrentFileName;
+    });
+    When finished([&] { return ended; }, [] { click(ui::forms().Communicate4->OKButton); });
+    runUpload();
+    EXPECT_TRUE(answer.done());
+    EXPECT_TRUE(askedOnTop) << "the file-size dialog has the keyboard";
+    ASSERT_TRUE(finished.done()) << log.toStdString();
+    EXPECT_EQ(state().LinesPerFile, 1000);
+    const QDir folder = QDir::current();
+    const QString stem = log.section('.', 0, 0);
+    EXPECT_EQ(QFileInfo(folder.filePath(stem + ".BIN")).size(), 4 * 128);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("Header.Txt")));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(stem + ".000")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(stem + ".001"))) << "1000 lines hold the whole log";
+    EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
+}
+
+class TextCapture : public UploadWorkflow {
+protected:
+    TextCapture() : UploadWorkflow(textUnit()) {}
+};
+
+TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
+{
+    QString name;
+    When finished(
+        [&] {
+            name = state().CurrentFileName;
+            // Both lines stored, and the third line's start held: then "Finished".
+            return ui::forms().Communicate4->isVisible() &&
+                   test::readFile(QDir::current().filePath(name)).count('\n') == 2 &&
+                   ui::forms().MainForm->uploader().ApdDataPacket4.collected() == "#3\t15/10";
+        },
+        [] { click(ui::forms().Communicate4->OKButton); });
+    runUpload();
+    ASSERT_TRUE(finished.done());
+    EXPECT_EQ(test::readFile(QDir::current().filePath(name)),
+              "#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n");
+    EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
+}
+
+// Exit: the close handler stores the family, the port and the user display number.
+TEST_F(Workflow, ExitStoresTheBasicSettings)
+{
+    ui::TSelection4* welcome = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
+    click(welcome->RadioGroup1Items->button(6));  // family 7
+    frame().close();
+    ASSERT_TRUE(waitFor([&] { return !frame().isVisible(); }));
+    const IniFile ini(paths::settingsFile());
+    EXPECT_EQ(ini.readInteger("Instrument", "Type", 0), 7);
+    EXPECT_EQ(ini.readInteger("Instrument", "ComPort", 0), 1);
+    EXPECT_EQ(ini.readInteger("Display", "Index", 0), 1);
+}
+
+}  // namespace
+}  // namespace kvr::e2e
