@@ -84,6 +84,7 @@ public:
     QString userDisplayCaption(int index) const override;
     void setUserDisplayCaption(int index, const QString& caption) override;
     void releasePort() override;
+    bool closing() const override { return closing_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +101,7 @@ private:
     QLabel* panels_[3] = {};
     std::unique_ptr<Uploader> uploader_;
     bool shown_ = false;
+    bool closing_ = false;
     int busyDepth_ = 0;
 };
 
