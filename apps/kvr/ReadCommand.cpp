@@ -30,9 +30,12 @@ void printRejects(const QString& file, const kvr::DataReadReport& report)
     for (const kvr::RejectedLine& r : report.rejects)
         std::fprintf(stderr, "%s:%lld: %s (%s)\n", name.constData(), static_cast<long long>(r.line),
                      invalid.constData(), kvr::rejectReasonText(r.reason).toLocal8Bit().constData());
+    const QByteArray listed = report.rejectCount > report.rejects.size()
+                                  ? QByteArray(", the first ") + QByteArray::number(report.rejects.size()) + " listed"
+                                  : QByteArray();
     std::fprintf(stderr, "%s: %lld of %lld lines rejected (%s)%s\n", name.constData(),
                  static_cast<long long>(report.rejectCount), static_cast<long long>(report.linesRead),
-                 invalid.constData(), report.rejectCount > report.rejects.size() ? ", the first listed above" : "");
+                 invalid.constData(), listed.constData());
     std::fflush(stderr);
 }
 
