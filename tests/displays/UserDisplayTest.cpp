@@ -91,7 +91,8 @@ TEST_F(UserDisplay, ClosingDuringARestoreStopsItAndKeepsTheStoredDisplay)
     QByteArray display = "[Display 1]\r\nForm Name=Long\r\nForm Screens=" + QByteArray::number(Stored) + "\r\n";
     for (int k = 1; k <= Stored; ++k) {
         const QByteArray n = QByteArray::number(k);
-        display += "Form Style " + n + "=MDIScroll\r\nForm Top " + n + "=" + n + "\r\n";
+        // A channel shown: its window fills itself and lets messages run, as operators' do.
+        display += "Form Style " + n + "=MDIScroll\r\nAction Flag " + n + "=1\r\nForm Top " + n + "=" + n + "\r\n";
     }
     writeFile(paths::settingsFile(), "[Display]\r\nIndex=1\r\n[Instrument]\r\nComPort=1\r\nType=1\r\n" + display);
     const QString data = home() + "/KVR_0936_one.TXT";
@@ -117,6 +118,7 @@ TEST_F(UserDisplay, ClosingDuringARestoreStopsItAndKeepsTheStoredDisplay)
     const QByteArray file = readFile(paths::settingsFile());
     EXPECT_TRUE(file.endsWith(display)) << file.toStdString();
     EXPECT_EQ(state().UserDisplayRequest, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // writes through a link, never waits on a FIFO, and a failed or refused translation leaves the
 // operator's folder as it was. `kvr` runs as a child process with a deadline, so a regression
 // that waits for ever fails the test instead of hanging the suite.
-#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 #include "FaultSupport.h"
 #include "core/AppState.h"
@@ -42,28 +45,10 @@ protected:
         victim_ = home() + "/victim.txt";
         writeFile(victim_, "victim");
     }
-    void TearDown() override
-    {
-        if (holder_ >= 0) ::close(holder_);
-        HomeTest::TearDown();
-    }
-    // Holds both ends of the FIFO, so that an open that waited for the other end returns here.
-    void holdFifo(const QString& path)
-    {
-        holder_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(holder_, 0);
-    }
-    QByteArray heldBytes() const
-    {
-        char buf[256];
-        const ssize_t n = ::read(holder_, buf, sizeof buf);
-        return n > 0 ? QByteArray(buf, n) : QByteArray();
-    }
     static QString said(const KvrProcess& p) { return p.output(); }
 
     test::RecordingHost host_;
     QString victim_;
-    int holder_ = -1;
 };
 }  // namespace
 
@@ -104,28 +89,49 @@ TEST_F(SpecialFileTest, SettingsFilesThatAreLinksAreNeverWrittenThrough)
     }
 }
 
-// In-process: the test holds the FIFOs' ends, so nothing can wait here.
+// The reads and writes run in a child process that is killed at the deadline: a read that
+// waited on the FIFO fails the test instead of hanging the suite.
 TEST_F(SpecialFileTest, SettingsFilesThatAreFifosAreReportedAndNotWritten)
 {
     for (const QString& file : {paths::settingsFile(), paths::colSizesFile()}) {
+        SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(makeFifo(file));
-        holdFifo(file);
-        host_.statusLog[0].clear();
-        if (file == paths::settingsFile()) {
-            ReadIniFile();
-            EXPECT_EQ(state().ComPortNumber, 1);
-            EXPECT_THROW(WriteIniFile(), Error);
-        } else {
-            EXPECT_THROW(readColumnWidths(3), Error);
-            EXPECT_THROW(writeColumnWidths({80}), Error);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            test::RecordingHost h;
+            setHost(&h);
+            int failed = 0;
+            auto refused = [&](const std::function<void()>& write) {
+                try {
+                    write();
+                    failed |= 1;
+                } catch (const Error&) {
+                }
+            };
+            if (file == paths::settingsFile()) {
+                ReadIniFile();
+                if (state().ComPortNumber != 1) failed |= 2;
+                refused([] { WriteIniFile(); });
+            } else {
+                refused([] { readColumnWidths(3); });
+                refused([] { writeColumnWidths({80}); });
+            }
+            if (h.statusLog[0].value(0) != QDir::toNativeSeparators(file) + " is not a regular file: it was not read.")
+                failed |= 4;
+            ::_exit(failed);
         }
-        ASSERT_FALSE(host_.statusLog[0].isEmpty());
-        EXPECT_EQ(host_.statusLog[0].first(),
-                  QDir::toNativeSeparators(file) + " is not a regular file: it was not read.");
-        EXPECT_EQ(heldBytes(), QByteArray());
-        EXPECT_TRUE(isFifo(file));
-        ::close(holder_);
-        holder_ = -1;
+        ASSERT_GT(child, 0);
+        int status = 0;
+        QDeadlineTimer deadline(Deadline);
+        while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired()) ::usleep(10000);
+        if (deadline.hasExpired() && ::kill(child, SIGKILL) == 0) {
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "waited on the FIFO";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: read something, 4: not reported";
+        }
+        EXPECT_TRUE(isFifo(file)) << "replaced";
     }
 }
 
