@@ -100,6 +100,7 @@ int cmdUpload(const QStringList& args)
         end(stored ? code : 1);
     };
     console.onError = [&] { end(1); };
+    QObject::connect(&uploader, &kvr::Uploader::notice, [](const QString& text) { say(text); });
     const bool block = info.blockUpload;
 
     QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) {

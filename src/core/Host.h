@@ -39,6 +39,11 @@ public:
     // Windows of the frame.
     virtual void closeDisplayWindows();
     virtual void openWindowByName(const QString& name);
+    // Around the windows of one user display being restored: the first window restored is the
+    // one that was on top when it was saved, and ends on top again.
+    virtual void restoreStarted() {}
+    virtual void restoreEnded() {}
+    // The frame's child windows from the top of its stack down.
     virtual QList<ChildWindowInfo> childWindowsLastFirst() const;
     virtual QString userDisplayCaption(int index) const;
     virtual void setUserDisplayCaption(int index, const QString& caption);

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "core/AppState.h"
@@ -87,8 +88,10 @@ void ReadIniFile()
     }
     const QString section = numbered("Display ", s.UserDisplayIndex);
     s.LayoutScreenCount = ini.readInteger(section, QStringLiteral("Form Screens"), 0);
-    // A window none of whose keys is stored would open with the defaults alone; it is skipped.
     Restoring guard;
+    host().restoreStarted();
+    const auto restored = qScopeGuard([] { host().restoreEnded(); });
+    // A window none of whose keys is stored would open with the defaults alone; it is skipped.
     for (const int k : storedWindows(ini, section, s.LayoutScreenCount)) {
         if (host().closing()) break;
         WindowLayout& p = s.PendingLayout;

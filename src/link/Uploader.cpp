@@ -60,7 +60,7 @@ Uploader::Uploader(QObject* parent)
         Q_EMIT bytesReceived();
     });
     connect(&ApdComPort1, &ComPort::lost, this, [this](const QString& reason) {
-        storeReceivedText();  // the line in progress when the cable was pulled is kept
+        storeReceivedText();  // every complete line is kept
         Dispatcher.disarmAll();
         status(reason);
         Q_EMIT portLost(reason);
@@ -120,6 +120,9 @@ void Uploader::Upload_Files()
     lastBlockNumber_ = -1;
     inLongLine_ = false;
     captureStopped_ = false;
+    transferOver_ = false;
+    StrayBytes = 0;
+    DroppedLineBytes = 0;
 
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     if (family.blockUpload) {
@@ -155,21 +158,25 @@ bool Uploader::capturing() const { return UploadFile.isOpen() && !familyInfo(sta
 bool Uploader::storeReceivedText()
 {
     if (!capturing()) return true;
+    // Complete lines that arrived before the stop still go to the file.
     Dispatcher.deliverPending();
-    // What the unit sent of the line in progress is kept, like everything before it.
-    const QByteArray rest = ApdDataPacket4.Enabled() && UploadFile.isOpen() ? ApdDataPacket4.collected() : QByteArray();
-    if (rest.isEmpty()) return true;
-    inLongLine_ = false;
-    if (writeUploadFile(rest)) return true;
-    reportUnstoredLine(rest.size());
-    return false;
+    // A line that could not be written has stopped the capture and closed the file (reported).
+    if (!UploadFile.isOpen()) return false;
+    if (ApdDataPacket4.Enabled()) dropIncompleteLine(ApdDataPacket4.collected().size());
+    return true;
 }
 
-void Uploader::reportUnstoredLine(qsizetype bytes)
+void Uploader::dropIncompleteLine(qsizetype heldBytes)
 {
-    status(QStringLiteral("Cannot write the upload file \"%1\": %2. %3 bytes of the last line were not stored.")
-               .arg(uploadFilePath(), UploadFile.errorString())
-               .arg(bytes));
+    qint64 dropped = heldBytes;
+    if (inLongLine_ && UploadFile.isOpen()) {
+        dropped += UploadFile.size() - longLineStart_;
+        UploadFile.resize(longLineStart_);
+    }
+    inLongLine_ = false;
+    if (dropped <= 0) return;
+    DroppedLineBytes += dropped;
+    Q_EMIT notice(QStringLiteral("An incomplete last line of %1 bytes was not stored.").arg(dropped));
 }
 
 void Uploader::DonePort()
@@ -243,6 +250,7 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
     const char c = packet.isEmpty() ? 0 : packet[0];
     switch (c) {
         case ENQ:
+            transferOver_ = false;
             status(QStringLiteral("Transferring Files From Instrument"));
             ApdDataPacket2.setEnabled(true);
             AckDelay();
@@ -270,8 +278,13 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
             return;
         default: break;
     }
-    // End of transfer.
+    // End of transfer, once: line noise after it must not translate the logs again and again.
     ApdDataPacket1.setEnabled(true);
+    if (transferOver_) {
+        ++StrayBytes;
+        return;
+    }
+    transferOver_ = true;
     const bool complete = BlockCount == 0;
     if (!complete) {
         status(QStringLiteral("BAD DATA"));
@@ -391,6 +404,7 @@ void Uploader::captureLine(const QByteArray& line, bool lineEnds)
 {
     const bool first = !inLongLine_;
     if (first && state().InstrumentFamily == 4 && line.contains("SAMPLING MODE")) nextCaptureFile();
+    if (first && !lineEnds) longLineStart_ = UploadFile.size();
     QByteArray stored = line;
     if (lineEnds && !longLineHasCr_) stored = upload::storedLine(line);
     if (first) status(text::fromCp1252(line.left(11)));
@@ -419,9 +433,8 @@ void Uploader::nextCaptureFile()
 void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
 {
     status(QStringLiteral("Ended"));
-    // The part of a line that was broken off is kept with what came before it.
-    if (!discarded.isEmpty() && UploadFile.isOpen() && !writeUploadFile(discarded))
-        reportUnstoredLine(discarded.size());
+    // A line broken off is not data: only complete lines are stored.
+    if (UploadFile.isOpen()) dropIncompleteLine(discarded.size());
     stopCapture();
     closeUploadFile();
     Q_EMIT captureEnded();

@@ -62,6 +62,11 @@ public:
     int FileNumber = 0;
     // Logs whose translation failed at the last end of transfer.
     int TranslationFailures = 0;
+    // Bytes after the end of a transfer that would have ended it again; they change nothing.
+    int StrayBytes = 0;
+    // Bytes of incomplete lines that a capture did not store (cut off by "Finished", the
+    // time-out or a lost port).
+    qint64 DroppedLineBytes = 0;
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
 
 Q_SIGNALS:
@@ -73,6 +78,9 @@ Q_SIGNALS:
     // A block framer timed out: the unit fell silent and the transfer stopped (no report).
     void linkSilent();
     void portLost(const QString& reason);
+    // Something the operator should learn beside the status panel (the upload dialog shows it,
+    // `kvr upload` prints it).
+    void notice(const QString& text);
     void bytesReceived();
 
 private:
@@ -88,10 +96,12 @@ private:
     bool writeUploadFile(QByteArrayView bytes);
     QString uploadFilePath() const;
     bool capturing() const;
-    // Text capture: runs the lines already received and stores what framer 4 holds of the line
-    // in progress; false when that could not be written (reported in panel 0).
+    // Text capture: stores the lines already received; false when they could not be written
+    // (reported in panel 0). What framer 4 holds of the line in progress is dropped.
     bool storeReceivedText();
-    void reportUnstoredLine(qsizetype bytes);
+    // The line in progress ends incomplete: none of it stays in the file (the pieces of a long
+    // line already written are taken back), and the operator is told how much was dropped.
+    void dropIncompleteLine(qsizetype heldBytes);
     // Finished, a time-out or a file that cannot be written: framer 4 stays disarmed, also
     // against lines it framed before.
     void stopCapture();
@@ -106,6 +116,9 @@ private:
     QByteArray lastBlockData_;
     // A captured line that arrives in pieces (longer than MaxLineLength).
     bool inLongLine_ = false;
+    qint64 longLineStart_ = 0;  // file offset where the long line in progress began
+    // The end of transfer ran; until the next announcement further bytes of that kind are stray.
+    bool transferOver_ = false;
     bool captureStopped_ = false;
     bool longLineHasCr_ = false;
 };

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <cmath>
 
 #include <QDateTime>
 
@@ -8,6 +9,7 @@
 #include "core/Paths.h"
 #include "displays/ColumnSizes.h"
 #include "displays/GraphData.h"
+#include "displays/TimeAxis.h"
 #include "support/TestSupport.h"
 
 namespace kvr::test {
@@ -43,6 +45,52 @@ TEST(GraphData, KeysAreUtcSecondsWithoutFractions)
 }
 
 class ColumnSizesFile : public HomeTest {};
+
+// Labels of the date-time axis: never closer than a label and its gap, the range's ends when two
+// fit, and no two labels that read the same at whole seconds.
+TEST(TimeAxis, LabelsFitTheWidthAndShowTheEnds)
+{
+    const int label = 100;
+    const int slot = label + TimeAxisLabelGap;
+    struct Case {
+        double lower, upper;
+        int pixels;
+        int minLabels;  // at least
+        int maxLabels;  // at most
+    };
+    const double day = 1444910400;  // 15/10/2015 12:00:00
+    const Case cases[] = {
+        {day, day + 1439 * 60, 700, 2, 700 / slot + 1},     // a day of minutes, the width that went wrong
+        {day, day + 1439 * 60, 5000, 20, 5000 / slot + 1},  // hourly between the ends
+        {day, day + 1439 * 60, 2 * slot - 1, 2, 2},
+        {day, day + 1439 * 60, slot, 2, 2},
+        {day, day + 1439 * 60, slot - 1, 1, 1},   // one label: the start
+        {day, day + 1439 * 60, label - 1, 0, 0},  // no room at all
+        {day, day + 3, 1000, 2, 4},               // seconds: no two labels in one second
+        {day, day + 0.5, 1000, 1, 1},
+        {day, day, 1000, 1, 1},  // one row
+        {day, day + 86400.0 * 365 * 20, 1200, 2, 1200 / slot + 1},
+        {day, day + 60, 0, 0, 0},
+        {day + 60, day, 1000, 0, 0},
+        {std::nan(""), day, 1000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << ".." << c.upper << " in " << c.pixels << " px");
+        const QVector<double> t = timeAxisTicks(c.lower, c.upper, c.pixels, label);
+        EXPECT_GE(t.size(), c.minLabels);
+        EXPECT_LE(t.size(), c.maxLabels);
+        if (t.isEmpty()) continue;
+        EXPECT_EQ(t.first(), c.lower);
+        if (t.size() >= 2) {
+            EXPECT_EQ(t.last(), c.upper);
+        }
+        const double pixelsPerSecond = c.upper > c.lower ? c.pixels / (c.upper - c.lower) : 0;
+        for (int i = 1; i < t.size(); ++i) {
+            EXPECT_GE((t[i] - t[i - 1]) * pixelsPerSecond, slot - 1e-6) << i;
+            EXPECT_NE(std::floor(t[i]), std::floor(t[i - 1])) << i;
+        }
+    }
+}
 
 TEST_F(ColumnSizesFile, ReadKeepsOtherContentAndSkipsUnusableWidths)
 {

@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "DisplayFixture.h"
+#include "displays/TimeAxis.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 #include "displays/ui/QCustomPlotInclude.h"
 
@@ -235,6 +236,48 @@ TEST_F(GraphWindow, MouseClicksReachLegendAndAxes)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(opened, 1);
+}
+
+// A graph at any size, with any number of channels over any buffer, draws: the legend wraps its
+// entries into rows (three channels in a 320 px window once ended in a crash), and the date-time
+// labels never overlap.
+TEST_F(GraphWindow, EverySizeChannelCountAndBufferDraws)
+{
+    const QSize sizes[] = {{4, 4}, {40, 30}, {80, 60}, {334, 217}, {320, 240}, {700, 300}, {1600, 900}};
+    const int channelCounts[] = {1, 2, 3, 7, 30};
+    const int rowCounts[] = {0, 1, 1439};
+    frame().resize(1700, 1000);
+    frame().show();
+    for (int rows : rowCounts) {
+        namedChannels(30);
+        fill(rows, 30);
+        for (int channels : channelCounts) {
+            const qint32 mask = qint32((1u << channels) - 1);
+            ui::TMDIGraph* w = openGraph(mask);
+            ASSERT_TRUE(w);
+            ASSERT_EQ(w->SeriesCount(), channels);
+            for (const QSize& size : sizes) {
+                SCOPED_TRACE(testing::Message()
+                             << rows << " rows, " << channels << " channels, " << size.width() << "x" << size.height());
+                w->parentWidget()->resize(size);
+                QApplication::processEvents();
+                w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+                QCPAxis* x = w->Chart1->xAxis;
+                const QVector<double> ticks = x->tickVector();
+                const int label = QFontMetrics(x->tickLabelFont()).horizontalAdvance("00/00/00 00:00:00");
+                for (int i = 1; i < ticks.size(); ++i)
+                    EXPECT_GE(x->coordToPixel(ticks[i]) - x->coordToPixel(ticks[i - 1]), label);
+                if (rows > 1 && w->Chart1->axisRect()->width() >= 2 * (label + TimeAxisLabelGap)) {
+                    ASSERT_GE(ticks.size(), 2);
+                    EXPECT_EQ(ticks.first(), x->range().lower);
+                    EXPECT_EQ(ticks.last(), x->range().upper);
+                }
+            }
+            w->parentWidget()->close();
+            QApplication::processEvents();
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(GraphWindow, SaveWritesAPngImage)

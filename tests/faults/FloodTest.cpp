@@ -90,8 +90,9 @@ TEST_F(FloodTest, IdleUploadBaseline)
     report("idle upload (baseline)", *kvr, 0);
 }
 
-// One line that never ends, for a start-string family and for family 4 (any data): stored in
-// pieces as it arrives, and the capture ends on SIGTERM while the flood goes on.
+// One line that never ends, for a start-string family and for family 4 (any data): written in
+// pieces as it arrives (memory stays bounded), the capture ends on SIGTERM while the flood goes
+// on, and the line, never completed, is taken back off the file and reported.
 TEST_F(FloodTest, LineWithoutEnd)
 {
     struct Case {
@@ -112,13 +113,8 @@ TEST_F(FloodTest, LineWithoutEnd)
         report(c.family == 1 ? "line without end, family 1" : "line without end, family 4", *kvr, flood.written());
         EXPECT_LT(kvr->peakRssKb(), SanityBoundKb);
 
-        QFile f(onlyFile(c.family));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_GE(f.size(), Target);
-        EXPECT_EQ(f.read(c.start.size()), c.start);
-        qint64 xs = 0;
-        while (!f.atEnd()) xs += f.read(1 << 20).count('x');
-        EXPECT_EQ(xs, f.size() - c.start.size()) << "nothing but the line's bytes";
+        EXPECT_EQ(readFile(onlyFile(c.family)), QByteArray());
+        EXPECT_TRUE(kvr->output().contains("An incomplete last line of")) << said();
         kvr.reset();
         queue.discard();
     }

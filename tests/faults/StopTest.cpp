@@ -38,19 +38,25 @@ struct TextStage {
     int family;
     QByteArray sent;
     QByteArray stored;
+    int dropped;  // bytes of the incomplete last line, which is not data
 };
 
 const QList<TextStage>& textStages()
 {
     static const QList<TextStage> stages = {
-        {"before the first byte", 1, {}, {}},
-        {"mid-line", 1, "#1\t1.0\r\n#2\t2.", "#1\t1.0\r\n#2\t2."},
-        {"between lines", 1, "#1\t1.0\r\n#2\t2.0\r\n", "#1\t1.0\r\n#2\t2.0\r\n"},
-        {"mid-line after a banner, LF alone", 5, "KVR 936\r\n#1\t1.0\n#2", "#1\t1.0\r\n#2"},
-        {"mid-line of a sampling block", 4, "HELLO\r\nSAMPLING MODE: FREE RUN\r\n1500.1",
-         "SAMPLING MODE: FREE RUN\r\n1500.1"},
+        {"before the first byte", 1, {}, {}, 0},
+        {"mid-line", 1, "#1\t1.0\r\n#2\t2.", "#1\t1.0\r\n", 5},
+        {"between lines", 1, "#1\t1.0\r\n#2\t2.0\r\n", "#1\t1.0\r\n#2\t2.0\r\n", 0},
+        {"mid-line after a banner, LF alone", 5, "KVR 936\r\n#1\t1.0\n#2", "#1\t1.0\r\n", 2},
+        {"mid-line of a sampling block", 4, "HELLO\r\nSAMPLING MODE: FREE RUN\r\n1500.1", "SAMPLING MODE: FREE RUN\r\n",
+         6},
     };
     return stages;
+}
+
+QString droppedNotice(int bytes)
+{
+    return QStringLiteral("An incomplete last line of %1 bytes was not stored.").arg(bytes);
 }
 }  // namespace
 
@@ -119,7 +125,7 @@ TEST_F(StopTest, SigtermDuringABlockTransferKeepsEveryAcknowledgedBlock)
     }
 }
 
-TEST_F(StopTest, SigtermDuringACaptureKeepsEveryByteReceived)
+TEST_F(StopTest, SigtermDuringACaptureKeepsEveryCompleteLine)
 {
     for (const TextStage& st : textStages()) {
         SCOPED_TRACE(st.name);
@@ -127,6 +133,7 @@ TEST_F(StopTest, SigtermDuringACaptureKeepsEveryByteReceived)
         terminateWithTail(st.sent);
         EXPECT_EQ(kvr->exitCode(), 0) << said();
         EXPECT_EQ(stored(st.family), st.stored);
+        EXPECT_EQ(kvr->output().contains(droppedNotice(st.dropped)), st.dropped > 0) << said();
         nextRun(st.family);
     }
 }
@@ -144,15 +151,20 @@ TEST_F(StopTest, FinishedDuringABlockTransferKeepsEveryAcknowledgedBlock)
     }
 }
 
-TEST_F(StopTest, FinishedDuringACaptureKeepsEveryByteReceived)
+TEST_F(StopTest, FinishedDuringACaptureKeepsEveryCompleteLine)
 {
     for (const TextStage& st : textStages()) {
         SCOPED_TRACE(st.name);
+        QStringList notices;
+        const auto c = QObject::connect(&uploader, &Uploader::notice, [&](const QString& t) { notices.append(t); });
         startHere(st.family);
         EXPECT_TRUE(finishWithTail(st.sent));
+        QObject::disconnect(c);
         EXPECT_FALSE(uploader.uploadFileOpen());
         EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
         EXPECT_EQ(stored(st.family), st.stored);
+        EXPECT_EQ(uploader.DroppedLineBytes, st.dropped);
+        EXPECT_EQ(notices, st.dropped > 0 ? QStringList{droppedNotice(st.dropped)} : QStringList{});
         nextRun(st.family);
     }
 }

@@ -145,8 +145,8 @@ TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
 }
 
 // The cable is pulled while the engine holds part of a block or of a line: no crash, no hang,
-// the operator is told, the file keeps what was stored (the unchecked part of a block is not
-// data; the part of a line is).
+// the operator is told, the file keeps what was stored (neither the unchecked part of a block
+// nor the part of a line is data).
 class CablePullTest : public LinkFaultTest {
 protected:
     void pullCableWhileHolding(int family, const QByteArray& partial, const QByteArray& held, const QByteArray& kept)
@@ -179,10 +179,13 @@ TEST_F(CablePullTest, MidBlock)
     pullCableWhileHolding(2, half, half.mid(1), blocks(2));
 }
 
-TEST_F(CablePullTest, MidLine) { pullCableWhileHolding(1, "#1\t1.0\r\n#2\t2.", "#2\t2.", "#1\t1.0\r\n#2\t2."); }
+TEST_F(CablePullTest, MidLine)
+{
+    pullCableWhileHolding(1, "#1\t1.0\r\n#2\t2.", "#2\t2.", "#1\t1.0\r\n");
+    EXPECT_EQ(uploader.DroppedLineBytes, 5);
+}
 
-// The same with `kvr upload`: it ends by itself with the reason; whatever of the last line had
-// reached it is kept.
+// The same with `kvr upload`: it ends by itself with the reason.
 TEST_F(UploadFaultTest, CablePulledUnderKvrUploadEndsItWithTheReason)
 {
     startKvr(2);

@@ -64,3 +64,41 @@ TEST_F(TransferEndTest, OnlyStoredLogsAreTranslatedAfterAGarbledFileNumber)
     EXPECT_FALSE(files.contains("1_KVR_0471_" + stamp + ".000"));
     EXPECT_LT(files.size(), 10) << files.join(' ').toStdString();
 }
+
+// Line noise after the end of a transfer: the end runs once, the files stay as they are, the
+// operator is asked nothing more, and the bytes are counted. The next announcement starts anew.
+TEST_F(TransferEndTest, StrayBytesAfterTheEndChangeNothing)
+{
+    const QByteArray log = Simulator::syntheticLog(1, 0, 2);
+    quint8 sum = 0;
+    for (char c : log) sum = quint8(sum + quint8(c));
+    const QByteArray transfer = QByteArray("\x05") + "0\r\n" + "\x01" + "\x01\xFE" + log + char(sum) + "\x04" + "Z";
+    int ended = 0;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool) { ++ended; });
+    host.confirmAnswers = {true, true, true, true};
+    auto feed = [&](const QByteArray& bytes) {
+        for (char c : bytes) {
+            uploader.Dispatcher.receive(QByteArrayView(&c, 1));
+            QCoreApplication::processEvents();
+        }
+    };
+    feed(transfer);
+    ASSERT_TRUE(runUntil([&] { return ended == 1; }, 10000));
+    const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
+    const QString output = "0_KVR_0471_" + stamp + ".000";
+    const QByteArray translated = test::readFile(output);
+    ASSERT_FALSE(translated.isEmpty());
+    const QStringList filesBefore = QDir::current().entryList(QDir::Files, QDir::Name);
+
+    feed("noise\xff\x10");
+    runUntil([] { return false; }, 50);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(uploader.StrayBytes, 7);
+    EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join('\n').toStdString();
+    EXPECT_EQ(QDir::current().entryList(QDir::Files, QDir::Name), filesBefore);
+    EXPECT_EQ(test::readFile(output), translated);
+
+    // A new transfer ends again, once.
+    feed(transfer);
+    ASSERT_TRUE(runUntil([&] { return ended == 2; }, 10000));
+}

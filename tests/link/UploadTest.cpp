@@ -276,17 +276,22 @@ TEST_F(UploadTest, Family1StallBetweenLinesDoesNotEndTheCapture)
     EXPECT_EQ(test::readFile(file("KVR_0347K_" + stamp() + ".TXT")), c.capture);
 }
 
-TEST_F(UploadTest, LineBrokenOffByTheTimeOutIsKept)
+// A line cut short would read back as a sample with its last value cut short: it is dropped,
+// and said so beside "Ended".
+TEST_F(UploadTest, LineBrokenOffByTheTimeOutIsDroppedAndReported)
 {
     uploader.setTickMs(1);
     SimulatorConfig c;
-    c.capture = "#1\t1.0\r\n#2\t2.";
+    c.capture = "#1\t1.0\r\n#2\t12";
     int ended = 0;
+    QStringList notices;
     QObject::connect(&uploader, &Uploader::captureEnded, [&] { ++ended; });
+    QObject::connect(&uploader, &Uploader::notice, [&](const QString& t) { notices.append(t); });
     start(8, c);
     ASSERT_TRUE(runUntil([&] { return ended == 1; }, 10000));
     EXPECT_EQ(panel0().back(), "Ended");
-    EXPECT_EQ(test::readFile(file("KVR_0529_" + stamp() + ".TXT")), c.capture);
+    EXPECT_EQ(test::readFile(file("KVR_0529_" + stamp() + ".TXT")), "#1\t1.0\r\n");
+    EXPECT_EQ(notices, QStringList{"An incomplete last line of 5 bytes was not stored."});
 }
 
 TEST_F(UploadTest, FinishedInTheMiddleClosesTheFileAndLateLinesAreIgnored)

@@ -442,10 +442,40 @@ void TMainForm::closeDisplayWindows()
     }
 }
 
+void TMainForm::openWindowByName(const QString& name)
+{
+    QMdiSubWindow* before = mdiArea_->currentSubWindow();
+    const qsizetype count = mdiArea_->subWindowList().size();
+    OpenWindowByName(name);
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (restoringDisplay_ && subs.size() > count && subs.last() != before) restored_.append(subs.last());
+}
+
+void TMainForm::restoreStarted()
+{
+    restored_.clear();
+    restoringDisplay_ = true;
+}
+
+void TMainForm::restoreEnded()
+{
+    restoringDisplay_ = false;
+    // Window 1 was on top when the display was saved: raise from the last window to the first.
+    QMdiSubWindow* top = nullptr;
+    for (auto it = restored_.rbegin(); it != restored_.rend(); ++it) {
+        if (!*it) continue;
+        (*it)->raise();
+        top = *it;
+    }
+    restored_.clear();
+    if (top) mdiArea_->setActiveSubWindow(top);
+}
+
 QList<ChildWindowInfo> TMainForm::childWindowsLastFirst() const
 {
     QList<ChildWindowInfo> out;
-    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    // Topmost first, so that a restore can stack the windows as they were.
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::StackingOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
         QMdiSubWindow* sub = *it;
         ChildWindowInfo info;

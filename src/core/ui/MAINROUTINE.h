@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -79,7 +80,9 @@ public:
     void setBusy(bool busy) override;
     void setFileOpenEnabled(bool enabled) override;
     void closeDisplayWindows() override;
-    void openWindowByName(const QString& name) override { OpenWindowByName(name); }
+    void openWindowByName(const QString& name) override;
+    void restoreStarted() override;
+    void restoreEnded() override;
     QList<ChildWindowInfo> childWindowsLastFirst() const override;
     QString userDisplayCaption(int index) const override;
     void setUserDisplayCaption(int index, const QString& caption) override;
@@ -103,6 +106,9 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     int busyDepth_ = 0;
+    // The windows a user display restore has opened so far, in file order.
+    QList<QPointer<QMdiSubWindow>> restored_;
+    bool restoringDisplay_ = false;
 };
 
 // The main window's font as the settings writer stores it for graph windows.

@@ -15,6 +15,7 @@
 #include "core/ui/KvrApplication.h"
 #include "core/ui/MAINROUTINE.h"
 #include "displays/GraphData.h"
+#include "displays/TimeAxis.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 #include "displays/ui/QCustomPlotInclude.h"
 
@@ -26,7 +27,7 @@ const QColor panelColour(0, 0, 64);
 const QColor gradientStart(153, 169, 234);
 const QColor gradientEnd(128, 255, 255);
 const QColor legendSilver(192, 192, 192);
-const QString dateTimeFormat = QStringLiteral("dd/MM/yy hh:mm:ss");
+const QString chartDateTimeFormat = QStringLiteral("dd/MM/yy hh:mm:ss");
 constexpr int axisStep = 60;
 
 // Colours the chart hands to new series, in order, skipping those already in use.
@@ -56,6 +57,30 @@ protected:
         for (int i = 0; i < count; ++i) ticks.append(range.lower + i * tickStep);
         return ticks;
     }
+};
+
+// The date-and-time axis: labels placed for the width the plotting area has now, so they never
+// overlap and the range's first and last times are shown whenever two fit.
+class TimeAxisTicker : public QCPAxisTickerDateTime {
+public:
+    explicit TimeAxisTicker(std::function<int()> pixels) : pixels_(std::move(pixels))
+    {
+        setDateTimeSpec(Qt::UTC);
+        setDateTimeFormat(chartDateTimeFormat);
+    }
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        const int labelPixels = QFontMetrics(chartFont()).horizontalAdvance(QStringLiteral("00/00/00 00:00:00"));
+        ticks = timeAxisTicks(range.lower, range.upper, pixels_(), labelPixels);
+        if (subTicks) subTicks->clear();
+        if (tickLabels) tickLabels->resize(0);
+        if (tickLabels)
+            for (double t : ticks) tickLabels->append(getTickLabel(t, locale, formatChar, precision));
+    }
+
+private:
+    std::function<int()> pixels_;
 };
 
 // A legend entry with a check box that shows whether its series is drawn; its text is in the
@@ -258,17 +283,11 @@ TMDIGraph::TMDIGraph(TMainForm& main)
         Chart1->replot(QCustomPlot::rpQueuedReplot);
     });
 
-    // Axis labels spaced for the chart's size, so the date-time labels never overlap.
+    // Channel axis labels and legend columns spaced for the chart's size.
     connect(Chart1, &QCustomPlot::beforeReplot, this, [this] {
         const QRect r = Chart1->axisRect()->rect();
-        Chart1->xAxis->ticker()->setTickCount(qMax(1, r.width() / 140));
         for (QCPAxis* a : axes_) a->ticker()->setTickCount(qBound(2, r.height() / 28, 10));
-        QCPLegend* lg = Chart1->legend;
-        int widest = 1;
-        for (int i = 0; i < lg->itemCount(); ++i)
-            widest = qMax(widest, lg->item(i)->minimumOuterSizeHint().width() + lg->columnSpacing());
-        const int columns = qMax(1, (Chart1->width() - 20) / widest);
-        if (lg->wrap() != columns) lg->setWrap(columns);
+        fitLegend();
     });
 
     connect(Chart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
@@ -319,13 +338,15 @@ int TMDIGraph::SeriesCount() const { return Chart1->graphCount(); }
 void TMDIGraph::styleBottomAxis()
 {
     QCPAxis* x = Chart1->xAxis;
-    auto ticker = x->ticker().dynamicCast<QCPAxisTickerDateTime>();
-    if (!ticker) {
-        ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-        ticker->setDateTimeSpec(Qt::UTC);
-        x->setTicker(ticker);
+    if (!x->ticker().dynamicCast<TimeAxisTicker>()) {
+        // The plotting area's width follows from the chart's, since only the bottom margin is
+        // automatic; the axis asks for its ticks before the layout has been redone.
+        x->setTicker(QSharedPointer<TimeAxisTicker>::create([chart = Chart1] {
+            const QMargins outer = chart->plotLayout()->margins();
+            const QMargins inner = chart->axisRect()->margins();
+            return chart->viewport().width() - outer.left() - outer.right() - inner.left() - inner.right();
+        }));
     }
-    ticker->setDateTimeFormat(dateTimeFormat);
     x->setLabel(QStringLiteral("DATE / TIME"));
     x->setBasePen(QPen(yellow));
     x->setTickPen(QPen(yellow));
@@ -433,6 +454,18 @@ void TMDIGraph::InitialUpdate()
     Chart1->xAxis->rescale(false);
     replotLater();
     host().processMessages();
+}
+
+void TMDIGraph::fitLegend()
+{
+    // Entries flow into as many columns as the chart is wide. The legend is a grid: once it
+    // wraps, its last row has empty cells, so it is walked by its entries, not by its cells.
+    QCPLegend* legend = Chart1->legend;
+    int widest = 1;
+    for (QCPLayoutElement* e : legend->elements(false))
+        if (e) widest = qMax(widest, e->minimumOuterSizeHint().width() + legend->columnSpacing());
+    const int columns = qMax(1, (Chart1->width() - 20) / widest);
+    if (legend->wrap() != columns) legend->setWrap(columns);
 }
 
 bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const

@@ -42,6 +42,7 @@ protected:
 private:
     bool isDateTimeAxis(QCPAxis* axis) const;
     void styleBottomAxis();
+    void fitLegend();
     void replotLater();
 
     QList<QCPAxis*> axes_;

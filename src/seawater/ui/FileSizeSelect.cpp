@@ -1,5 +1,6 @@
 #include "seawater/ui/FileSizeSelect.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -8,10 +9,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 
 #include "core/AppState.h"
 #include "core/Error.h"
+#include "core/WindowPlacement.h"
 #include "core/ui/KvrApplication.h"
 
 namespace kvr::ui {
@@ -93,6 +97,23 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
 void TSelectFileSize::showAndWait()
 {
     QPointer<TSelectFileSize> self(this);
+    // Asked at the end of an upload, the "Start Upload" dialog holds the input: a dialog that
+    // is not modal would sit above it without taking a click or a key. Shown modal over it,
+    // this one takes them, and stands clear of it so that "Finished" stays in sight.
+    QWidget* holder = QApplication::activeModalWidget();
+    const bool overModal = holder && holder != this;
+    if (overModal) {
+        setWindowModality(Qt::ApplicationModal);
+        const QScreen* screen = holder->screen();
+        const QRect bounds =
+            screen ? screen->availableGeometry() : holder->frameGeometry().adjusted(-400, -400, 400, 400);
+        // The title bar the window manager adds is not part of the dialog's size.
+        const int titleBar = holder->frameGeometry().height() - holder->height();
+        move(placeClearOf(holder->frameGeometry(), size() + QSize(0, titleBar), bounds));
+    }
+    const auto nonModalAgain = qScopeGuard([&] {
+        if (self && overModal) self->setWindowModality(Qt::NonModal);
+    });
     show();
     raise();
     activateWindow();

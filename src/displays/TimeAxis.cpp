@@ -1,0 +1,45 @@
+#include "displays/TimeAxis.h"
+
+#include <cmath>
+
+namespace kvr {
+
+namespace {
+// Round steps for the labels between the ends, in seconds: from a second to a year.
+constexpr double roundSteps[] = {1,      2,      5,       10,      15,      30,       60,      120,   300,
+                                 600,    900,    1800,    3600,    7200,    10800,    21600,   43200, 86400,
+                                 172800, 604800, 1209600, 2592000, 7776000, 15552000, 31536000};
+}  // namespace
+
+QVector<double> timeAxisTicks(double lower, double upper, int pixels, int labelPixels)
+{
+    QVector<double> ticks;
+    if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower || pixels <= 0 || labelPixels <= 0)
+        return ticks;
+    const double slot = labelPixels + TimeAxisLabelGap;
+    const double span = upper - lower;
+    // Two labels need a slot between their centres and two seconds between them: whole-second
+    // labels of closer times would read the same.
+    if (pixels < slot || span < 1) {
+        if (pixels >= labelPixels) ticks.append(lower);
+        return ticks;
+    }
+    const double pixelsPerSecond = pixels / span;
+    ticks.append(lower);
+    double step = 0;
+    for (double s : roundSteps) {
+        if (s * pixelsPerSecond >= slot) {
+            step = s;
+            break;
+        }
+    }
+    if (step > 0) {
+        // Round times, each at least a slot away from both ends.
+        const double margin = slot / pixelsPerSecond;
+        for (double t = std::ceil((lower + margin) / step) * step; t <= upper - margin; t += step) ticks.append(t);
+    }
+    ticks.append(upper);
+    return ticks;
+}
+
+}  // namespace kvr
