@@ -3,7 +3,7 @@
 
 // The few operating-system calls that Qt does not offer: opening a file without following a
 // final symbolic link and without blocking on a FIFO, and a rename that replaces its target.
-// Everything else uses these through SafeFile.
+// SafeFile and the settings writer build on these; nothing else calls the system for files.
 namespace kvr::platform {
 
 // What a name is, without following a final symbolic link.

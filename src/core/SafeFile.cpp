@@ -31,7 +31,6 @@ FileResult adopt(QFile& file, const QString& path, platform::Descriptor d, QIODe
         platform::closeDescriptor(d.fd);
         return refusal(EntryKind::Other, path, writing);
     }
-    file.setFileName(path);
     if (!file.open(d.fd, mode, QFileDevice::AutoCloseHandle)) {
         platform::closeDescriptor(d.fd);
         return {FileStatus::Failed, QStringLiteral("Cannot open %1: %2").arg(shown(path), file.errorString())};
