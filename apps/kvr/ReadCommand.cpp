@@ -8,6 +8,37 @@
 #include "datafiles/DataReader.h"
 
 namespace {
+// The rejected lines are listed from the read's report, with their numbers, instead of one
+// bare status line each.
+class ReadHost : public ConsoleHost {
+public:
+    void setStatus(int panel, const QString& text) override
+    {
+        if (panel == 0 && text == kvr::invalidDataFormatText())
+            Host::setStatus(panel, text);
+        else
+            ConsoleHost::setStatus(panel, text);
+    }
+};
+
+// "FILE:N: Invalid Data Format (reason)" for the first rejected lines, then the total.
+void printRejects(const QString& file, const kvr::DataReadReport& report)
+{
+    if (report.rejectCount == 0) return;
+    const QByteArray name = file.toLocal8Bit();
+    const QByteArray invalid = kvr::invalidDataFormatText().toLocal8Bit();
+    for (const kvr::RejectedLine& r : report.rejects)
+        std::fprintf(stderr, "%s:%lld: %s (%s)\n", name.constData(), static_cast<long long>(r.line),
+                     invalid.constData(), kvr::rejectReasonText(r.reason).toLocal8Bit().constData());
+    const QByteArray listed = report.rejectCount > report.rejects.size()
+                                  ? QByteArray(", the first ") + QByteArray::number(report.rejects.size()) + " listed"
+                                  : QByteArray();
+    std::fprintf(stderr, "%s: %lld of %lld lines rejected (%s)%s\n", name.constData(),
+                 static_cast<long long>(report.rejectCount), static_cast<long long>(report.linesRead),
+                 invalid.constData(), listed.constData());
+    std::fflush(stderr);
+}
+
 // The buffered rows as tab-separated text: a heading of captions and units, then one line per
 // row, oldest first.
 QByteArray rowsText()
@@ -43,12 +74,12 @@ int cmdRead(const QStringList& args)
         std::fputs("usage: kvr read FILE\n", stderr);
         return 2;
     }
-    ConsoleHost console;
+    ReadHost console;
     kvr::setHost(&console);
     struct Unset {
         ~Unset() { kvr::setHost(nullptr); }
     } unset;
-    kvr::FileOpen1Accept(args.first());
+    printRejects(args.first(), kvr::FileOpen1Accept(args.first()));
     const QByteArray text = rowsText();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);

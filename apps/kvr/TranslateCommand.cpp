@@ -56,7 +56,8 @@ int cmdTranslate(const QStringList& args)
             if (family != 2 && family != 7) throw kvr::Error(QStringLiteral("--family must be 2 or 7"));
         } else if (a == QLatin1String("--lines")) {
             lines = intOption(args, i, a);
-            if (lines < 0 || lines > 99999) throw kvr::Error(QStringLiteral("--lines must lie between 0 and 99999"));
+            // 0 would make one file per record.
+            if (lines < 1 || lines > 99999) throw kvr::Error(QStringLiteral("--lines must lie between 1 and 99999"));
         } else if (a == QLatin1String("--overwrite")) {
             overwrite = true;
         } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
@@ -96,11 +97,13 @@ int cmdTranslate(const QStringList& args)
     s.InstrumentFamily = family;
     s.CurrentFileName = name;
     s.LinesPerFile = lines;  // a log other than number 0 does not ask
-    const kvr::TranslateResult result = kvr::TranslateLog(index);
+    // An operator's files are replaced only when asked for, and then all of them.
+    const kvr::TranslateResult result =
+        kvr::TranslateLog(index, overwrite ? kvr::OutputPolicy::ReplaceExisting : kvr::OutputPolicy::RefuseExisting);
     switch (result.outcome) {
         case kvr::TranslateResult::Done: return 0;
         case kvr::TranslateResult::Cancelled:
-            std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces it)\n",
+            std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces existing outputs)\n",
                          result.message.toLocal8Bit().constData());
             return 1;
         case kvr::TranslateResult::Failed: break;  // the reason is already on stderr (status panel 0)

@@ -30,6 +30,7 @@ void Host::setUserDisplayCaption(int index, const QString& caption)
     if (index == 1 || index == 2) captions_[index - 1] = caption;
 }
 void Host::releasePort() {}
+bool Host::closing() const { return false; }
 
 namespace {
 Host& plainHost()

@@ -51,6 +51,10 @@ public:
     // Serial port of the main window (DonePort).
     virtual void releasePort();
 
+    // The operator's side is closing: work that lets messages run (a user display being
+    // restored) stops at its next step instead of outliving the window.
+    virtual bool closing() const;
+
 protected:
     QString panels_[3];
     QString captions_[2] = {QStringLiteral("User Display 1"), QStringLiteral("User Display 2")};

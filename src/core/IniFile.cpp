@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/Cp1252.h"
 #include "core/Error.h"
+#include "core/Host.h"
+#include "core/Platform.h"
+#include "core/SafeFile.h"
 
 namespace kvr {
 
@@ -72,8 +74,13 @@ std::optional<qint32> parseIniInteger(QStringView text)
 
 IniFile::IniFile(const QString& path) : path_(path)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) parse(f.readAll());
+    // A FIFO in its place would hold the program up for ever: only a regular file is read.
+    QFile f;
+    const FileResult opened = openForRead(f, path);
+    if (opened.ok())
+        parse(f.readAll());
+    else if (opened.status == FileStatus::NotRegular)
+        host().setStatus(0, opened.message);
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes)
@@ -90,32 +97,55 @@ void IniFile::parse(const QByteArray& bytes)
     for (QString& line : lines_)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
+    buildIndex();
+}
+
+void IniFile::buildIndex()
+{
+    sections_.clear();
+    Section* current = nullptr;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        QStringView name;
+        if (isSectionLine(lines_[i], &name)) {
+            const QString folded = name.toString().toCaseFolded();
+            current = sections_.contains(folded) ? nullptr : &sections_[folded];
+            if (current) {
+                current->header = i;
+                current->end = i + 1;
+            }
+            continue;
+        }
+        QStringView k, v;
+        if (current && keyOf(lines_[i], &k, &v)) {
+            current->end = i + 1;
+            const QString folded = k.toString().toCaseFolded();
+            if (!current->keyLines.contains(folded)) current->keyLines.insert(folded, i);
+        }
+    }
 }
 
 qsizetype IniFile::find(const QString& section, const QString& key, qsizetype* sectionEnd) const
 {
-    bool inSection = false;
-    qsizetype end = -1;
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-        QStringView name;
-        if (isSectionLine(lines_[i], &name)) {
-            if (inSection) break;
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection) end = i + 1;
-            continue;
-        }
-        if (!inSection) continue;
-        QStringView k, v;
-        if (keyOf(lines_[i], &k, &v)) {
-            end = i + 1;
-            if (k.compare(key, Qt::CaseInsensitive) == 0) {
-                if (sectionEnd) *sectionEnd = end;
-                return i;
-            }
-        }
+    const auto s = sections_.constFind(section.toCaseFolded());
+    if (s == sections_.cend()) {
+        if (sectionEnd) *sectionEnd = -1;
+        return -1;
     }
-    if (sectionEnd) *sectionEnd = end;
-    return -1;
+    if (sectionEnd) *sectionEnd = s->end;
+    return s->keyLines.value(key.toCaseFolded(), -1);
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList out;
+    const auto s = sections_.constFind(section.toCaseFolded());
+    if (s == sections_.cend()) return out;
+    for (qsizetype i = s->header + 1; i < s->end; ++i) {
+        QStringView k, v;
+        if (keyOf(lines_[i], &k, &v) && s->keyLines.value(k.toString().toCaseFolded(), -1) == i)
+            out.append(k.toString());
+    }
+    return out;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
@@ -145,17 +175,21 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     qsizetype end = -1;
     const qsizetype i = find(section, key, &end);
     if (i >= 0) {
-        lines_[i] = line;
-    } else if (end >= 0) {
-        lines_.insert(end, line);
+        lines_[i] = line;  // the same key: the index stays right
     } else {
-        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines_.append(line);
+        if (end >= 0) {
+            lines_.insert(end, line);
+        } else {
+            lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
+            lines_.append(line);
+        }
+        buildIndex();
     }
     try {
         save();
     } catch (...) {
         lines_ = before;
+        buildIndex();
         throw;
     }
 }
@@ -179,12 +213,30 @@ void IniFile::save() const
 {
     if (path_.isEmpty()) return;
     const QByteArray bytes = toBytes();
-    QSaveFile f(path_);
-    f.setDirectWriteFallback(true);
-    // commit() does not notice a buffered write that the disk refused, and would put the torn
-    // text in place of the good file: the flush must succeed first.
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
-        throw Error(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_)));
+    const QString unable = QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_));
+    const FileResult target = checkReplaceable(path_);
+    if (target.status == FileStatus::IsLink) throw Error(unable + QStringLiteral(": it is a symbolic link."));
+    if (!target.ok()) throw Error(unable);
+
+    // The whole text goes to a new file that replaces the old one only once it is complete, so
+    // a full disk leaves the previous version, never a torn one.
+    QFile temporary;
+    const FileResult made = createTemporaryBeside(temporary, path_);
+    if (made.ok()) {
+        if (platform::entryKind(path_) == platform::EntryKind::Regular)
+            temporary.setPermissions(QFile::permissions(path_));
+        const bool written = temporary.write(bytes) == bytes.size() && temporary.flush();
+        platform::syncToDisk(int(temporary.handle()));  // as QSaveFile did: where it is supported
+        temporary.close();
+        if (written && commitFile(temporary.fileName(), path_).ok()) return;
+        QFile::remove(temporary.fileName());
+        throw Error(unable);
+    }
+    // No file can be added to the folder, though the settings file itself may be writable: it
+    // is rewritten in place, still never through a link.
+    QFile direct;
+    if (!openForWrite(direct, path_, true).ok() || direct.write(bytes) != bytes.size() || !direct.flush())
+        throw Error(unable);
 }
 
 }  // namespace kvr

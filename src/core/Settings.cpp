@@ -1,8 +1,10 @@
 #include "core/Settings.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "core/AppState.h"
+#include "core/Error.h"
 #include "core/Host.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
@@ -23,6 +25,40 @@ struct ReadEnd {
 struct WriteEnd {
     ~WriteEnd() { state().UserDisplayRequest = 0; }
 };
+
+// A restore lets messages run between its windows; a save in that time would store the
+// half-restored display over the whole one.
+bool restoring = false;
+struct Restoring {
+    Restoring() { restoring = true; }
+    ~Restoring() { restoring = false; }
+};
+
+// The per-window keys of a user display, in the order they are read and written.
+const char* const windowKeys[] = {"Form Style ",   "Action Flag ", "Form Color ",  "Font Name ",
+                                  "Font CharSet ", "Font Color ",  "Font Size ",   "Font Style ",
+                                  "Form Top ",     "Form Left ",   "Form Height ", "Form Width "};
+
+// The window positions 1..count for which the section holds at least one key, ascending. A
+// count far beyond the windows stored (a damaged or hand-made file) costs nothing this way.
+QList<int> storedWindows(const IniFile& ini, const QString& section, int count)
+{
+    QList<int> found;
+    for (const QString& key : ini.keys(section)) {
+        for (const char* prefix : windowKeys) {
+            const QLatin1String p(prefix);
+            if (!key.startsWith(p, Qt::CaseInsensitive)) continue;
+            const QStringView digits = QStringView(key).mid(p.size());
+            bool ok = false;
+            const int k = digits.toInt(&ok);
+            // Only the spelling that the reader asks for: "Form Top 07" is never read.
+            if (ok && k >= 1 && k <= count && QString::number(k) == digits) found.append(k);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
 }  // namespace
 
 QString sanitizedDisplayName(const QString& name)
@@ -52,9 +88,12 @@ void ReadIniFile()
     }
     const QString section = numbered("Display ", s.UserDisplayIndex);
     s.LayoutScreenCount = ini.readInteger(section, QStringLiteral("Form Screens"), 0);
+    Restoring guard;
     host().restoreStarted();
     const auto restored = qScopeGuard([] { host().restoreEnded(); });
-    for (int k = 1; k <= s.LayoutScreenCount; ++k) {
+    // A window none of whose keys is stored would open with the defaults alone; it is skipped.
+    for (const int k : storedWindows(ini, section, s.LayoutScreenCount)) {
+        if (host().closing()) break;
         WindowLayout& p = s.PendingLayout;
         p.Style = ini.readString(section, numbered("Form Style ", k), QStringLiteral("MDIScroll"));
         p.ActionFlag = ini.readInteger(section, numbered("Action Flag ", k), 0);
@@ -76,6 +115,9 @@ void WriteIniFile()
 {
     auto& s = state();
     WriteEnd end;
+    if (restoring && s.UserDisplayRequest == 1)
+        throw Error(QStringLiteral("User display %1 was not saved: a user display is still being restored.")
+                        .arg(s.UserDisplayIndex));
     IniFile ini(paths::settingsFile());
     ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Index"), s.UserDisplayIndex);
     ini.writeInteger(QStringLiteral("Instrument"), QStringLiteral("ComPort"), s.ComPortNumber);

@@ -22,8 +22,6 @@ namespace {
 // Families in the order their tags are tested.
 constexpr int tagOrder[] = {1, 2, 7, 8, 3, 5, 6, 4};
 
-void reportInvalidLine() { host().setStatus(0, QStringLiteral("Invalid Data Format")); }
-
 // The newest rows of one layout's run, held as their raw lines. The buffer keeps only its
 // last BufferLines-1 rows, so only those are decoded and appended; a long file costs one pass
 // over its bytes and no more memory than a short one. Appending them at the end of the run
@@ -90,38 +88,42 @@ void storeRows(LineParser parse, Body body)
 
 // Every remaining line is a data line; a line whose date or time does not convert is
 // reported and not counted.
-void readDataLines(LineReader& in, LineParser parse)
+void readDataLines(LineReader& in, LineParser parse, DataReadReport& report)
 {
     storeRows(parse, [&](RetainedRows& rows) {
         LineRow row;
         row.stampOnly = true;
         QByteArrayView line;
         while (in.next(line)) {
-            if (!in.lastLineTooLong() && parse(line, row))
+            if (in.lastLineTooLong()) {
+                report.reject(in.lineNumber(), LineFault::TooLong);
+            } else if (parse(line, row)) {
                 rows.keep(line, row.date, row.time);
-            else
-                reportInvalidLine();
+                ++report.rowsStored;
+            } else {
+                report.reject(in.lineNumber(), row.fault);
+            }
         }
     });
 }
 
-void readTranslated(LineReader& in, int family)
+void readTranslated(LineReader& in, int family, DataReadReport& report)
 {
     auto& s = state();
     for (int i = 0; i < 4 && !in.atEnd(); ++i) in.nextOrEmpty();
     if (!in.atEnd()) s.ParameterSet = parameterSetFromLine(family, in.nextOrEmpty(), s.ParameterSet);
     ApplyChannelLabels();
     for (int i = 0; i < 2 && !in.atEnd(); ++i) in.nextOrEmpty();
-    readDataLines(in, &parseTranslatedLine);
+    readDataLines(in, &parseTranslatedLine, report);
 }
 
-void readCaptured(LineReader& in, LineParser parse)
+void readCaptured(LineReader& in, LineParser parse, DataReadReport& report)
 {
     ApplyChannelLabels();
-    readDataLines(in, parse);
+    readDataLines(in, parse, report);
 }
 
-void readFreeRunning(LineReader& in, const QString& fileName)
+void readFreeRunning(LineReader& in, const QString& fileName, DataReadReport& report)
 {
     const std::optional<int> step = freeRunningStep(in.nextOrEmpty());
     in.nextOrEmpty();
@@ -135,14 +137,15 @@ void readFreeRunning(LineReader& in, const QString& fileName)
         QByteArrayView line;
         while (in.next(line)) {
             if (in.lastLineTooLong()) {
-                reportInvalidLine();
+                report.reject(in.lineNumber(), LineFault::TooLong);
                 continue;
             }
             const double day = std::trunc(t);
             rows.keep(line, day, t - day);
+            ++report.rowsStored;
             // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
             if (!step) {
-                reportInvalidLine();
+                report.reject(in.lineNumber(), LineFault::Rate);
                 continue;
             }
             t = advanceMilliseconds(t, *step);
@@ -150,45 +153,76 @@ void readFreeRunning(LineReader& in, const QString& fileName)
     });
 }
 
-void readFamily4(LineReader& in, const QString& fileName)
+void readFamily4(LineReader& in, const QString& fileName, DataReadReport& report)
 {
     ApplyChannelLabels();
     const QByteArrayView mode = in.nextOrEmpty();
     if (mode.contains(QByteArrayView("FREE RUNNING"))) {
-        readFreeRunning(in, fileName);
+        readFreeRunning(in, fileName, report);
     } else if (mode.contains(QByteArrayView("PRESSURE TRIP"))) {
         for (int i = 0; i < 3; ++i) in.nextOrEmpty();
-        readDataLines(in, &parsePressureTripLine);
+        readDataLines(in, &parsePressureTripLine, report);
     }
 }
 
-void readLayout(LineReader& in, int family, const QString& fileName)
+void readLayout(LineReader& in, int family, const QString& fileName, DataReadReport& report)
 {
     switch (family) {
-        case 1: return readCaptured(in, &parseFamily1Line);
+        case 1: return readCaptured(in, &parseFamily1Line, report);
         case 2:
-        case 7: return readTranslated(in, family);
-        case 3: return readCaptured(in, &parseFamily3Line);
-        case 4: return readFamily4(in, fileName);
-        case 5: return readCaptured(in, &parseFamily5Line);
-        case 6: return readCaptured(in, &parseFamily6Line);
-        case 8: return readCaptured(in, &parseFamily8Line);
+        case 7: return readTranslated(in, family, report);
+        case 3: return readCaptured(in, &parseFamily3Line, report);
+        case 4: return readFamily4(in, fileName, report);
+        case 5: return readCaptured(in, &parseFamily5Line, report);
+        case 6: return readCaptured(in, &parseFamily6Line, report);
+        case 8: return readCaptured(in, &parseFamily8Line, report);
     }
 }
-}  // namespace
 
-void ReadDataFile(QIODevice& file, const QString& fullName)
+// Fills report as it goes, so that a read that fails part-way still tells what it rejected.
+void readInto(QIODevice& file, const QString& fullName, DataReadReport& report)
 {
     LineReader in(file);
+    struct Count {
+        ~Count() { report.linesRead = in.lineNumber(); }
+        DataReadReport& report;
+        LineReader& in;
+    } count{report, in};
     // Each tag is tested on its own; every one found runs its layout on the open file.
     for (const int family : tagOrder) {
         if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
         state().InstrumentFamily = family;
-        readLayout(in, family, fullName);
+        readLayout(in, family, fullName, report);
     }
 }
 
-void FileOpen1Accept(const QString& fileName)
+void showRejects(const DataReadReport& report)
+{
+    for (qint64 i = 0; i < report.rejectCount; ++i) host().setStatus(0, invalidDataFormatText());
+}
+}  // namespace
+
+QString rejectReasonText(LineFault reason)
+{
+    switch (reason) {
+        case LineFault::DateTime: return QStringLiteral("date and time");
+        case LineFault::Date: return QStringLiteral("date");
+        case LineFault::Time: return QStringLiteral("time");
+        case LineFault::Rate: return QStringLiteral("sample rate");
+        case LineFault::TooLong: return QStringLiteral("line too long");
+        case LineFault::None: break;
+    }
+    return {};
+}
+
+DataReadReport ReadDataFile(QIODevice& file, const QString& fullName)
+{
+    DataReadReport report;
+    readInto(file, fullName, report);
+    return report;
+}
+
+DataReadReport FileOpen1Accept(const QString& fileName)
 {
     auto& s = state();
     host().processMessages();
@@ -209,17 +243,26 @@ void FileOpen1Accept(const QString& fileName)
 
     const QString fullName =
         fileName.isEmpty() ? fileName : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    DataReadReport report;
     {
         QFile file(fullName);
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(fullName, file.errorString()));
         host().setStatus(1, fullName);
-        ReadDataFile(file, fullName);
+        // Status panel 0 shows "Invalid Data Format" once for every rejected line.
+        try {
+            readInto(file, fullName, report);
+        } catch (...) {
+            showRejects(report);
+            throw;
+        }
+        showRejects(report);
     }
     host().processMessages();
     s.UserDisplayRequest = 1;
     ReadIniFile();
     host().processMessages();
+    return report;
 }
 
 }  // namespace kvr

@@ -1,17 +1,49 @@
 #pragma once
 #include <QIODevice>
+#include <QList>
 #include <QString>
+
+#include "datafiles/LineParsers.h"
 
 namespace kvr {
 
+// The status text of a rejected line.
+inline QString invalidDataFormatText() { return QStringLiteral("Invalid Data Format"); }
+
+struct RejectedLine {
+    qint64 line = 0;  // counted from 1, header lines included
+    LineFault reason = LineFault::None;
+};
+
+// What a read did. Memory stays bounded however many lines are rejected: the first
+// KeptRejects are kept with their numbers, the rest only counted.
+struct DataReadReport {
+    static constexpr int KeptRejects = 20;
+    qint64 linesRead = 0;
+    qint64 rowsStored = 0;  // every row appended, also those the buffer has dropped since
+    qint64 rejectCount = 0;
+    QList<RejectedLine> rejects;
+
+    void reject(qint64 line, LineFault reason)
+    {
+        if (rejects.size() < KeptRejects) rejects.append({line, reason});
+        ++rejectCount;
+    }
+};
+
+// "date", "time", ...: what made a line invalid.
+QString rejectReasonText(LineFault reason);
+
 // The whole read behind "Open File": reset through the settings read, family from the tag in
-// the name, every data line into the sample buffer, then the current user display restored.
-// Throws kvr::Error when the file cannot be opened.
-void FileOpen1Accept(const QString& fileName);
+// the name, every data line into the sample buffer (each rejected line shows "Invalid Data
+// Format" in status panel 0), then the current user display restored. Throws kvr::Error when
+// the file cannot be opened.
+DataReadReport FileOpen1Accept(const QString& fileName);
 
 // The part of the read between the reset and the restore: the family from each tag in
-// fullName, every data line of the open file into the sample buffer. Throws kvr::Error when
-// the file fails or a free-running start line does not convert.
-void ReadDataFile(QIODevice& file, const QString& fullName);
+// fullName, every data line of the open file into the sample buffer. Tells the operator
+// nothing itself: the report says what was read and rejected. Throws kvr::Error when the file
+// fails or a free-running start line does not convert.
+DataReadReport ReadDataFile(QIODevice& file, const QString& fullName);
 
 }  // namespace kvr

@@ -24,7 +24,10 @@ std::optional<double> convert(QByteArrayView bytes, Converter parse)
 bool setDateTime(LineRow& row, QByteArrayView text)
 {
     const auto dt = convert(text, &parseDateTime);
-    if (!dt) return false;
+    if (!dt) {
+        row.fault = LineFault::DateTime;
+        return false;
+    }
     row.date = std::trunc(*dt);
     row.time = *dt - row.date;
     return true;
@@ -34,7 +37,10 @@ bool setDateAndTime(LineRow& row, QByteArrayView dateText, QByteArrayView timeTe
 {
     const auto d = convert(dateText, &parseDate);
     const auto t = convert(timeText, &parseTime);
-    if (!d || !t) return false;
+    if (!d || !t) {
+        row.fault = d ? LineFault::Time : LineFault::Date;
+        return false;
+    }
     row.date = *d;
     row.time = *t;
     return true;

@@ -10,6 +10,16 @@
 
 namespace kvr {
 
+// Why a data line is rejected ("Invalid Data Format").
+enum class LineFault : quint8 {
+    None,
+    DateTime,  // the combined date and time field does not convert
+    Date,
+    Time,
+    Rate,     // free-running family 4: the sample rate gives no time step
+    TooLong,  // longer than the reader takes
+};
+
 // One data line of a data file as a row: the date-time split into whole days and time of day,
 // and the value texts as views into the line (or into scratch, for layouts that rewrite the
 // line first). Lines are raw 8-bit text; values are decoded only for rows that are kept.
@@ -22,6 +32,8 @@ struct LineRow {
     // Only the date and time are wanted: the reader first decides which lines are rows and
     // takes the values of the rows the buffer keeps.
     bool stampOnly = false;
+    // Why the parser last returned false.
+    LineFault fault = LineFault::None;
 
     void add(QByteArrayView value)
     {

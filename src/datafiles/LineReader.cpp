@@ -77,6 +77,7 @@ bool LineReader::next(QByteArrayView& line)
             line = QByteArrayView(base + pos_, MaxLineLength);
             pos_ += MaxLineLength;
             tooLong_ = skipRest_ = true;
+            ++lineNumber_;
             return true;
         } else if (fill()) {
             continue;
@@ -92,6 +93,7 @@ bool LineReader::next(QByteArrayView& line)
             line.truncate(MaxLineLength);
             tooLong_ = true;
         }
+        ++lineNumber_;
         return true;
     }
 }

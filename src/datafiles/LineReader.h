@@ -21,6 +21,8 @@ public:
     bool next(QByteArrayView& line);
     // Whether the line last returned was cut to MaxLineLength.
     bool lastLineTooLong() const { return tooLong_; }
+    // Number of the line last returned, counted from 1 (0 before the first).
+    qint64 lineNumber() const { return lineNumber_; }
     // The next line, or an empty one past the end of the file.
     QByteArrayView nextOrEmpty();
 
@@ -33,6 +35,7 @@ private:
     QByteArray buffer_;
     qsizetype pos_ = 0;
     qsizetype end_ = 0;
+    qint64 lineNumber_ = 0;
     bool eof_ = false;
     bool started_ = false;
     bool tooLong_ = false;

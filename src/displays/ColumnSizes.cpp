@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/SafeFile.h"
 
 namespace kvr {
 
@@ -16,14 +17,14 @@ QString key(int column) { return QStringLiteral("Col") + QString::number(column)
 constexpr int maxWidth = 5000;
 
 // Rewrites the file with its own bytes (an in-place rewrite of identical bytes cannot lose
-// anything if interrupted), creating it when missing.
+// anything if interrupted), creating it when missing; never through a link, never a FIFO.
 void writeBack(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
+    QFile f;
+    const FileResult opened = openForUpdate(f, path);
+    if (!opened.ok())
         throw Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    }
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), opened.message));
     const QByteArray bytes = f.readAll();
     if (!bytes.isEmpty() && (!f.seek(0) || f.write(bytes) != bytes.size())) {
         throw Error(

@@ -2,10 +2,12 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/AppState.h"
@@ -13,6 +15,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Host.h"
+#include "core/SafeFile.h"
 #include "seawater/CALCULATIONS.h"
 #include "seawater/LogNames.h"
 #include "seawater/LogText.h"
@@ -135,17 +138,19 @@ private:
     bool eof_ = false;
 };
 
-// An 8-bit text file written through one large buffer.
+// An 8-bit text file written through one large buffer, under a temporary name beside the
+// name it is meant to have.
 class TextOut {
 public:
     static constexpr qint64 Capacity = 1 << 18;
 
-    void create(const QString& name)
+    // Returns the temporary name.
+    QString create(const QString& finalName)
     {
-        file_.setFileName(name);
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw Error(QStringLiteral("cannot create %1: %2").arg(name, file_.errorString()));
+        finalName_ = finalName;
+        createTemporaryBeside(file_, finalName, QIODevice::Unbuffered).orThrow();
         if (!buf_) buf_.reset(new char[Capacity]);
+        return file_.fileName();
     }
     // Room for n more bytes at the returned pointer; hand the end back through commit().
     char* reserve(qint64 n)
@@ -191,10 +196,11 @@ private:
     void writeRaw(const char* data, qint64 n)
     {
         if (n > 0 && file_.write(data, n) != n)
-            throw Error(QStringLiteral("cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+            throw Error(QStringLiteral("cannot write %1: %2").arg(finalName_, file_.errorString()));
     }
 
     QFile file_;
+    QString finalName_;
     std::unique_ptr<char[]> buf_;  // made on create
     qint64 used_ = 0;
 };
@@ -220,26 +226,51 @@ private:
     qsizetype len_ = 0;
 };
 
+const QString HeaderName = QStringLiteral("Header.Txt");
+
+// A file written under a temporary name, waiting to be put in place.
+struct PendingFile {
+    QString temporary;
+    QString final;
+};
+
+// "a, b and c", at most ten names.
+QString nameList(const QStringList& names)
+{
+    constexpr int Shown = 10;
+    QStringList shown = names.mid(0, Shown);
+    if (names.size() > Shown) shown.append(QStringLiteral("%1 more").arg(names.size() - Shown));
+    if (shown.size() == 1) return shown.first();
+    const QString last = shown.takeLast();
+    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 class Translation {
 public:
-    explicit Translation(int index) : index_(index) {}
+    Translation(int index, OutputPolicy policy) : index_(index), policy_(policy) {}
     ~Translation()
     {
         log_.close();
         out_.closeQuietly();
         header_.closeQuietly();
+        // Whatever was not put in place goes: a failed translation leaves nothing behind.
+        for (const PendingFile& f : pending_) QFile::remove(f.temporary);
     }
 
     TranslateResult run();
 
 private:
-    bool resolveOutputName();
+    std::optional<TranslateResult> resolveOutputName();
+    std::optional<TranslateResult> commit();
+    void createOutput();
     void readHeader();
     void headerLine(const QString& line);
     void translateRecords();
     void startNextFile();
 
     const int index_;
+    const OutputPolicy policy_;
+    QList<PendingFile> pending_;  // Header.Txt first, then the outputs in order
     AppState& st_ = state();
     LogReader log_;
     TextOut out_;
@@ -256,13 +287,12 @@ TranslateResult Translation::run()
 {
     logName_ = logFileName(st_.CurrentFileName, index_);
     st_.CurrentFileName = withExtension(logName_, QStringLiteral("000"));
-    if (!resolveOutputName())
-        return {TranslateResult::Cancelled,
-                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName))};
+    checkReplaceable(HeaderName).orThrow();
+    if (auto cancelled = resolveOutputName()) return *cancelled;
 
     host().setStatus(1, st_.CurrentFileName);
-    out_.create(st_.CurrentFileName);
-    header_.create(QStringLiteral("Header.Txt"));
+    pending_.append({header_.create(HeaderName), HeaderName});
+    createOutput();
     log_.open(logName_);
     host().setStatus(0, QString::number(log_.size()));
 
@@ -270,13 +300,11 @@ TranslateResult Translation::run()
     header_.close();
     out_.write(headerBytes_);
 
-    if (set_.fields.empty()) {
-        out_.close();
-        return {TranslateResult::Failed, QStringLiteral("%1 has the parameter set code %2, which installs no "
-                                                        "field: only the header lines were written")
-                                             .arg(logName_)
-                                             .arg(code_)};
-    }
+    if (set_.fields.empty())
+        return {TranslateResult::Failed,
+                QStringLiteral("%1 has the parameter set code %2, which installs no field: nothing was written")
+                    .arg(logName_)
+                    .arg(code_)};
     if (index_ == 0) {
         host().setBusy(false);
         const qint64 interval = st_.RecordInterval;
@@ -286,24 +314,56 @@ TranslateResult Translation::run()
     translateRecords();
     log_.close();
     out_.close();
+    if (auto cancelled = commit()) return *cancelled;
     return {};
 }
 
-// False when the operator declined to overwrite and cancelled the save dialog.
-bool Translation::resolveOutputName()
+// The overwrite question for the first output. Cancelled when the operator declined to
+// overwrite and cancelled the save dialog; a name that may not be written fails.
+std::optional<TranslateResult> Translation::resolveOutputName()
 {
-    while (QFile::exists(st_.CurrentFileName)) {
+    for (;;) {
+        checkReplaceable(st_.CurrentFileName).orThrow();
+        if (policy_ != OutputPolicy::AskForFirst || !QFile::exists(st_.CurrentFileName)) return std::nullopt;
         const QString question =
             QStringLiteral("Do you really want to overwrite %1?").arg(fileNameOnly(st_.CurrentFileName));
-        if (host().confirm(question)) {
-            QFile::remove(st_.CurrentFileName);
-            return true;
-        }
+        if (host().confirm(question)) return std::nullopt;  // replaced once the translation is complete
         const std::optional<QString> picked = host().askSaveName(st_.DataFolder);
-        if (!picked) return false;
+        if (!picked)
+            return TranslateResult{
+                TranslateResult::Cancelled,
+                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName))};
         st_.CurrentFileName = *picked;
     }
-    return true;
+}
+
+void Translation::createOutput() { pending_.append({out_.create(st_.CurrentFileName), st_.CurrentFileName}); }
+
+// Puts every file in place once all of their names have been checked, so that a refusal
+// writes none of them.
+std::optional<TranslateResult> Translation::commit()
+{
+    const QString log = QFileInfo(logName_).canonicalFilePath();
+    QStringList existing;
+    for (const PendingFile& f : pending_) {
+        checkReplaceable(f.final).orThrow();
+        const QFileInfo info(f.final);
+        if (!info.exists()) continue;
+        if (info.canonicalFilePath() == log)
+            throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(f.final));
+        if (f.final != HeaderName) existing.append(fileNameOnly(f.final));
+    }
+    if (policy_ == OutputPolicy::RefuseExisting && !existing.isEmpty())
+        return TranslateResult{TranslateResult::Cancelled,
+                               nameList(existing) + (existing.size() == 1 ? QStringLiteral(" exists and was not "
+                                                                                           "overwritten")
+                                                                          : QStringLiteral(" exist and were not "
+                                                                                           "overwritten"))};
+    while (!pending_.isEmpty()) {
+        commitFile(pending_.front().temporary, pending_.front().final).orThrow();
+        pending_.removeFirst();
+    }
+    return std::nullopt;
 }
 
 void Translation::headerLine(const QString& line)
@@ -441,19 +501,18 @@ void Translation::startNextFile()
 {
     out_.close();
     st_.CurrentFileName = withExtension(st_.CurrentFileName, sequenceExtension(sequence_++));
-    if (QFile::exists(st_.CurrentFileName)) QFile::remove(st_.CurrentFileName);
-    out_.create(st_.CurrentFileName);
+    createOutput();
     out_.write(headerBytes_);
 }
 
 }  // namespace
 
-TranslateResult TranslateLog(int index)
+TranslateResult TranslateLog(int index, OutputPolicy policy)
 {
     host().setBusy(true);
     TranslateResult result;
     try {
-        Translation translation(index);
+        Translation translation(index, policy);
         result = translation.run();
     } catch (const Error& e) {
         result = {TranslateResult::Failed, e.text()};

@@ -12,10 +12,20 @@ struct TranslateResult {
     bool ok() const { return outcome == Done; }
 };
 
+// What happens to output files that exist already.
+enum class OutputPolicy {
+    AskForFirst,      // the overwrite question for the first output; later ones are replaced
+    RefuseExisting,   // nothing is written when any output exists (Cancelled, naming them)
+    ReplaceExisting,  // every output is replaced
+};
+
 // Translates binary log number `index` (named from CurrentFileName) into Header.Txt and the
 // numbered output files in the current directory. Index 0 asks the host for LinesPerFile
-// first. A failure closes every file the translation opened and shows "Translation failed: "
-// and the reason in status panel 0; a cancelled overwrite question opens no file.
-TranslateResult TranslateLog(int index);
+// first. Every file is written under a temporary name beside it and put in place only when
+// the whole translation has succeeded, so a failure leaves no empty or partial file and the
+// files that were there stay as they were. A failure shows "Translation failed: " and the
+// reason in status panel 0; a cancelled overwrite question opens no file. A name that is a
+// symbolic link or not a regular file is never written (Failed, naming it).
+TranslateResult TranslateLog(int index, OutputPolicy policy = OutputPolicy::AskForFirst);
 
 }  // namespace kvr

@@ -99,3 +99,33 @@ TEST_F(IniFileTest, UnwritableFolderReportsUnableToWrite)
     EXPECT_THROW(ini.writeInteger("Display", "Index", 1), Error);
     chmod(QFile::encodeName(home() + "/Setup").constData(), 0700);
 }
+
+// Lookups go through an index built once per load; it must stay right as writes insert lines
+// into earlier sections and add new ones.
+TEST_F(IniFileTest, LookupsStayRightAcrossWritesThatMoveLines)
+{
+    writeFile(path(), "[A]\r\nx=1\r\nX=shadowed\r\n; note\r\n[b]\r\ny=2\r\n[A]\r\nz=in a repeated section\r\n[C]\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("a", "X", ""), "1") << "the first of a repeated key";
+    EXPECT_FALSE(ini.valueExists("A", "z")) << "a repeated section is not read";
+    EXPECT_EQ(ini.keys("a"), (QStringList{"x"}));
+    EXPECT_TRUE(ini.keys("C").isEmpty());
+    EXPECT_TRUE(ini.keys("none").isEmpty());
+
+    ini.writeString("A", "new", "3");  // inserted after x=..., every later line moves
+    ini.writeString("B", "y", "22");
+    ini.writeString("c", "w", "4");
+    ini.writeString("D", "v", "5");
+    ini.writeString("a", "NEW", "33");
+    for (const IniFile& f : {ini, IniFile(path())}) {
+        EXPECT_EQ(f.readString("A", "x", ""), "1");
+        EXPECT_EQ(f.readString("A", "new", ""), "33");
+        EXPECT_EQ(f.readString("B", "Y", ""), "22");
+        EXPECT_EQ(f.readString("C", "w", ""), "4");
+        EXPECT_EQ(f.readString("D", "v", ""), "5");
+        EXPECT_EQ(f.keys("A"), (QStringList{"x", "NEW"}));
+    }
+    EXPECT_EQ(readFile(path()),
+              "[A]\r\nx=1\r\nX=shadowed\r\nNEW=33\r\n; note\r\n[b]\r\ny=22\r\n[A]\r\nz=in a repeated section\r\n"
+              "[C]\r\nw=4\r\n[D]\r\nv=5\r\n");
+}

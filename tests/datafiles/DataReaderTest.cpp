@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -280,6 +281,62 @@ TEST_F(DataReader, BufferKeepsTheNewest1439Rows)
             ASSERT_EQ(timeText(b.time(r)), timeText(double(i) / 86400.0)) << r;
         }
     }
+}
+
+// The reader tells what it read without telling the operator anything itself: lines read,
+// rows stored and each rejected line's number and reason, the first twenty in full.
+TEST_F(DataReader, ReportNumbersEveryRejectedLineWithItsReason)
+{
+    const QByteArray row = "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t1\t\r\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        qint64 lines;
+        qint64 rows;
+        QList<QPair<qint64, LineFault>> rejects;
+    } cases[] = {
+        {"KVR_0936_x.TXT",
+         row + "#\ta\tb\tc\td\t31/02/2023\t12:00:00\r\n" + row + "#\ta\tb\tc\td\t01/02/2023\t25:00:00\r\n" +
+             "#\ta\tb\tc\td\t01/02/2023\t12:00:00\t" + QByteArray(40000, 'x') + "\r\n\r\n",
+         6,
+         2,
+         {{2, LineFault::Date}, {4, LineFault::Time}, {5, LineFault::TooLong}, {6, LineFault::Date}}},
+        {"0_KVR_0471_x.000",
+         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nnot a date\t1\t\r\n",
+         8,
+         0,
+         {{8, LineFault::DateTime}}},
+        {"0_KVR_PLXII_x.TXT",
+         readFile(fixture(QStringLiteral("datafiles/data/0_KVR_PLXII_FREE0.TXT"))),
+         8,
+         4,
+         {{5, LineFault::Rate}, {6, LineFault::Rate}, {7, LineFault::Rate}, {8, LineFault::Rate}}},
+        {"no_tag.TXT", row, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetState();
+        QByteArray text = c.text;
+        QBuffer file(&text);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const DataReadReport r = ReadDataFile(file, QString::fromLatin1(c.name));
+        EXPECT_EQ(r.linesRead, c.lines);
+        EXPECT_EQ(r.rowsStored, c.rows);
+        EXPECT_EQ(r.rejectCount, c.rejects.size());
+        QList<QPair<qint64, LineFault>> seen;
+        for (const RejectedLine& l : r.rejects) seen.append({l.line, l.reason});
+        EXPECT_EQ(seen, c.rejects);
+        EXPECT_TRUE(host_.statusLog[0].isEmpty());
+    }
+
+    // However many lines fail, twenty are kept and the rest counted.
+    QByteArray blank(100000, '\n');
+    QBuffer file(&blank);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const DataReadReport r = ReadDataFile(file, QStringLiteral("KVR_0936_blank.TXT"));
+    EXPECT_EQ(r.rejectCount, 100000);
+    ASSERT_EQ(r.rejects.size(), DataReadReport::KeptRejects);
+    EXPECT_EQ(r.rejects.last().line, DataReadReport::KeptRejects);
 }
 
 TEST_F(DataReader, OverlongLineIsRejected)

@@ -1,4 +1,7 @@
+#include <QTimer>
+
 #include "DisplayFixture.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/ui/VclColor.h"
 
@@ -77,6 +80,44 @@ TEST_F(UserDisplay, SaveThenLoadGivesTheSameWindows)
     auto* scroll = lastChild<ui::TMDIScroll>();
     EXPECT_EQ(scroll->ColCount(), 4);
     EXPECT_EQ(scroll->RowCount(), 31);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Closing the frame while Open File restores a long user display stops the restore at its next
+// window, and the display stored in the file stays whole.
+TEST_F(UserDisplay, ClosingDuringARestoreStopsItAndKeepsTheStoredDisplay)
+{
+    constexpr int Stored = 60;
+    QByteArray display = "[Display 1]\r\nForm Name=Long\r\nForm Screens=" + QByteArray::number(Stored) + "\r\n";
+    for (int k = 1; k <= Stored; ++k) {
+        const QByteArray n = QByteArray::number(k);
+        // A channel shown: its window fills itself and lets messages run, as operators' do.
+        display += "Form Style " + n + "=MDIScroll\r\nAction Flag " + n + "=1\r\nForm Top " + n + "=" + n + "\r\n";
+    }
+    writeFile(paths::settingsFile(), "[Display]\r\nIndex=1\r\n[Instrument]\r\nComPort=1\r\nType=1\r\n" + display);
+    const QString data = home() + "/KVR_0936_one.TXT";
+    writeFile(data, "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n");
+
+    // Closes the frame, as its close box would, once the restore has opened a few windows.
+    int atClose = -1;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const int open = int(frame().mdiArea()->subWindowList().size());
+        if (open < 3) return;
+        closer.stop();
+        atClose = open;
+        frame().close();
+    });
+    closer.start();
+    frame().FileOpen1Accept(data);
+    closer.stop();
+    ASSERT_GE(atClose, 3) << "the restore never reached three windows";
+    // The window being made when the close came may still be finished.
+    EXPECT_LE(int(frame().mdiArea()->subWindowList().size()), atClose + 1);
+    const QByteArray file = readFile(paths::settingsFile());
+    EXPECT_TRUE(file.endsWith(display)) << file.toStdString();
+    EXPECT_EQ(state().UserDisplayRequest, 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -145,14 +145,12 @@ TEST_F(Translate, EveryParameterSetOfBothFamiliesGivesItsExpectedFile)
     }
 }
 
-TEST_F(Translate, EmptyLogLeavesEmptyFilesAndSaysWhy)
+// A failed translation leaves the folder as it was: the log and nothing else.
+TEST_F(Translate, EmptyLogLeavesNoFileAndSaysWhy)
 {
     const TranslateResult r = run({});
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
-    EXPECT_TRUE(QFile::exists(QStringLiteral("Header.Txt")));
-    EXPECT_TRUE(readFile(QStringLiteral("Header.Txt")).isEmpty());
-    EXPECT_TRUE(exists("000"));
-    EXPECT_TRUE(out("000").isEmpty());
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{LogName});
     EXPECT_TRUE(host_.status(0).startsWith(QStringLiteral("Translation failed: the start time of ")));
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
     EXPECT_FALSE(host_.busy_);
@@ -172,15 +170,21 @@ TEST_F(Translate, LogEndingInsideTheHeader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         QFile::remove(outName("000"));
+        QFile::remove(QStringLiteral("Header.Txt"));
         host_.askedIntervals.clear();
         const TranslateResult r = run(full.left(c.size));
         EXPECT_EQ(r.ok(), c.ok) << r.message.toStdString();
+        // A start time that is no date fails: nothing is left of the lines written before.
         const QByteArray lines =
             header.left(c.headerLines == 1   ? header.indexOf("\r\n") + 2
                         : c.headerLines == 2 ? header.indexOf("\r\n", header.indexOf("\r\n") + 2) + 2
                                              : header.size());
-        EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), lines);
-        EXPECT_EQ(out("000"), c.ok ? lines : QByteArray());
+        EXPECT_EQ(QFile::exists(QStringLiteral("Header.Txt")), c.ok);
+        EXPECT_EQ(exists("000"), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), lines);
+            EXPECT_EQ(out("000"), lines);
+        }
         EXPECT_EQ(host_.askedIntervals.size(), c.ok ? 1 : 0);
         EXPECT_FALSE(exists("001"));
     }
@@ -327,19 +331,18 @@ TEST_F(Translate, LogEndingAtOrInsideARecordKeepsEveryCompleteValue)
     }
 }
 
-TEST_F(Translate, UnknownParameterSetWritesTheHeaderAndStops)
+TEST_F(Translate, UnknownParameterSetFailsAndWritesNothing)
 {
     LogBuilder b;
     b.header(0, 3, 2, 1, {31, 12, 0, 99, 23, 59, 58});
     addRecord(b, QStringLiteral("SDPTC"), 0);
+    writeFile(QStringLiteral("Header.Txt"), "of the last translation");
     const TranslateResult r = run(b.bytes);
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("parameter set code 3")));
-    const QByteArray header =
-        "DOS file : 0_KVR_0471_120000.000\r\nInstrument file No : 0\r\nSample period : 1 seconds\r\n"
-        "Average period : 2 samples, 2 seconds\r\nParameters installed : \r\nCalibrated ascii data\r\n\r\n";
-    EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), header);
-    EXPECT_EQ(out("000"), header);
+    EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), "of the last translation");
+    EXPECT_FALSE(exists("000"));
+    EXPECT_EQ(QDir::current().entryList(QDir::Hidden | QDir::Files).size(), 2) << "no temporary file left";
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
     EXPECT_EQ(host_.status(0), QStringLiteral("Translation failed: ") + r.message);
 }

@@ -243,6 +243,7 @@ bool TMainForm::event(QEvent* e)
 
 void TMainForm::showEvent(QShowEvent* e)
 {
+    closing_ = false;
     QMainWindow::showEvent(e);
     if (!shown_) {
         shown_ = true;
@@ -261,8 +262,14 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
+    // A restore in progress stops at its next window (it asks closing()).
+    closing_ = true;
     Timer1.stop();
     QCoreApplication::processEvents();
+    // The exit write stores the basic values only: a close that arrives while a user display is
+    // being restored finds the restore's request still set, and must not store the windows
+    // restored so far as that user display.
+    state().UserDisplayRequest = 0;
     guard([this] { WriteIniFile(); });
     state().PortList.clear();
     QMainWindow::closeEvent(e);

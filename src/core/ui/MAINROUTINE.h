@@ -87,6 +87,7 @@ public:
     QString userDisplayCaption(int index) const override;
     void setUserDisplayCaption(int index, const QString& caption) override;
     void releasePort() override;
+    bool closing() const override { return closing_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +104,7 @@ private:
     QLabel* panels_[3] = {};
     std::unique_ptr<Uploader> uploader_;
     bool shown_ = false;
+    bool closing_ = false;
     int busyDepth_ = 0;
     // The child windows there were before a user display restore began.
     QList<QPointer<QMdiSubWindow>> beforeRestore_;

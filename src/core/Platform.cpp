@@ -1,0 +1,122 @@
+#include "core/Platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kvr::platform {
+
+namespace {
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+}  // namespace
+
+#ifdef Q_OS_WIN
+
+// Windows has no O_NOFOLLOW: a link is refused by looking first. Settings and outputs live in
+// the operator's own folders there, where nobody else plants links between the look and the open.
+EntryKind entryKind(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isJunction()) return EntryKind::Link;
+    if (!info.exists()) return EntryKind::Missing;
+    if (info.isDir()) return EntryKind::Folder;
+    return info.isFile() ? EntryKind::Regular : EntryKind::Other;
+}
+
+Descriptor openDescriptor(const QString& path, Access access, bool followLink)
+{
+    Descriptor d;
+    if (!followLink && entryKind(path) == EntryKind::Link) {
+        d.error = ELOOP;
+        d.errorText = systemText(ELOOP);
+        return d;
+    }
+    const int flags = _O_BINARY | _O_NOINHERIT | (access == Access::Read ? _O_RDONLY : _O_RDWR);
+    d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags, _S_IREAD | _S_IWRITE);
+    if (d.fd < 0) {
+        d.error = errno;
+        d.errorText = systemText(d.error);
+        return d;
+    }
+    struct _stat64 st {};
+    d.regular = _fstat64(d.fd, &st) == 0 && (st.st_mode & _S_IFREG);
+    return d;
+}
+
+void closeDescriptor(int fd)
+{
+    if (fd >= 0) _close(fd);
+}
+
+bool syncToDisk(int fd) { return _commit(fd) == 0; }
+
+QString renameReplacing(const QString& from, const QString& to)
+{
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return QStringLiteral("error %1").arg(GetLastError());
+}
+
+#else
+
+EntryKind entryKind(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return EntryKind::Missing;
+    if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    if (S_ISREG(st.st_mode)) return EntryKind::Regular;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+Descriptor openDescriptor(const QString& path, Access access, bool followLink)
+{
+    Descriptor d;
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (access == Access::Read ? O_RDONLY : O_RDWR);
+    if (!followLink) flags |= O_NOFOLLOW;
+    do {
+        d.fd = ::open(QFile::encodeName(path).constData(), flags);
+    } while (d.fd < 0 && errno == EINTR);
+    if (d.fd < 0) {
+        d.error = errno;
+        d.errorText = systemText(d.error);
+        return d;
+    }
+    struct stat st {};
+    d.regular = ::fstat(d.fd, &st) == 0 && S_ISREG(st.st_mode);
+    // O_NONBLOCK only kept the open from waiting for a FIFO's writer or reader.
+    if (d.regular) ::fcntl(d.fd, F_SETFL, ::fcntl(d.fd, F_GETFL) & ~O_NONBLOCK);
+    return d;
+}
+
+void closeDescriptor(int fd)
+{
+    if (fd >= 0) ::close(fd);
+}
+
+bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
+
+QString renameReplacing(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return {};
+    return systemText(errno);
+}
+
+#endif
+
+bool isLinkError(int error) { return error == ELOOP; }
+
+}  // namespace kvr::platform

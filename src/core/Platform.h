@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+// The few operating-system calls that Qt does not offer: opening a file without following a
+// final symbolic link and without blocking on a FIFO, and a rename that replaces its target.
+// SafeFile and the settings writer build on these; nothing else calls the system for files.
+namespace kvr::platform {
+
+// What a name is, without following a final symbolic link.
+enum class EntryKind { Missing, Regular, Link, Folder, Other };
+EntryKind entryKind(const QString& path);
+
+enum class Access { Read, ReadWrite };
+
+struct Descriptor {
+    int fd = -1;           // -1 on failure
+    bool regular = false;  // the open object is a regular file
+    int error = 0;         // the system's error number on failure
+    QString errorText;     // the system's text for it
+};
+
+// Opens an existing path. With followLink false a final symbolic link fails (error ELOOP
+// where the system tells, otherwise detected beforehand). Never waits for a FIFO's other end;
+// the descriptor is close-on-exec. A descriptor of anything but a regular file is returned as
+// it is, for the caller to refuse.
+Descriptor openDescriptor(const QString& path, Access access, bool followLink);
+void closeDescriptor(int fd);
+// Writes what the system holds of the file to the disk; false when that fails.
+bool syncToDisk(int fd);
+bool isLinkError(int error);
+
+// Renames from onto to, replacing a file that has the name (a link is replaced itself, not
+// followed). Empty on success, else the system's text.
+QString renameReplacing(const QString& from, const QString& to);
+
+}  // namespace kvr::platform

@@ -1,0 +1,135 @@
+#include "core/SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "core/Error.h"
+#include "core/Platform.h"
+
+namespace kvr {
+
+namespace {
+using platform::EntryKind;
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+FileResult refusal(EntryKind kind, const QString& path, bool writing)
+{
+    if (kind == EntryKind::Link)
+        return {FileStatus::IsLink,
+                QStringLiteral("%1 is a symbolic link: the program does not write through links.").arg(shown(path))};
+    return {FileStatus::NotRegular,
+            QStringLiteral("%1 is not a regular file: it was not %2.")
+                .arg(shown(path), writing ? QStringLiteral("written") : QStringLiteral("read"))};
+}
+
+// Hands an open descriptor to file; a descriptor of anything but a regular file is refused.
+FileResult adopt(QFile& file, const QString& path, platform::Descriptor d, QIODevice::OpenMode mode, bool writing)
+{
+    if (!d.regular) {
+        platform::closeDescriptor(d.fd);
+        return refusal(EntryKind::Other, path, writing);
+    }
+    if (!file.open(d.fd, mode, QFileDevice::AutoCloseHandle)) {
+        platform::closeDescriptor(d.fd);
+        return {FileStatus::Failed, QStringLiteral("Cannot open %1: %2").arg(shown(path), file.errorString())};
+    }
+    return {};
+}
+
+// Why an open of path failed: a link or non-regular file has the name, or the system said no.
+FileResult failure(const QString& path, const platform::Descriptor& d, bool writing, const char* verb)
+{
+    const EntryKind kind = platform::entryKind(path);
+    if (platform::isLinkError(d.error) || kind == EntryKind::Link) return refusal(EntryKind::Link, path, writing);
+    if (kind == EntryKind::Folder || kind == EntryKind::Other) return refusal(kind, path, writing);
+    return {FileStatus::Failed, QStringLiteral("Cannot %1 %2: %3").arg(QLatin1String(verb), shown(path), d.errorText)};
+}
+}  // namespace
+
+void FileResult::orThrow() const
+{
+    if (!ok()) throw Error(message);
+}
+
+FileResult createNew(QFile& file, const QString& path, QIODevice::OpenMode extra)
+{
+    // O_CREAT|O_EXCL (QIODevice::NewOnly) fails on any name that is taken, a dangling link too,
+    // and keeps the file's name in the QFile.
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extra)) return {};
+    const EntryKind kind = platform::entryKind(path);
+    if (kind == EntryKind::Link || kind == EntryKind::Folder || kind == EntryKind::Other)
+        return refusal(kind, path, true);
+    if (kind == EntryKind::Regular) return {FileStatus::Exists, QStringLiteral("%1 already exists.").arg(shown(path))};
+    return {FileStatus::Failed, QStringLiteral("Cannot create %1: %2").arg(shown(path), file.errorString())};
+}
+
+FileResult openForWrite(QFile& file, const QString& path, bool overwrite, QIODevice::OpenMode extra)
+{
+    FileResult created = createNew(file, path, extra);
+    if (created.status != FileStatus::Exists || !overwrite) return created;
+    // The old file goes and a new one takes its name: removing a name never follows a link,
+    // and the new file is again created exclusively.
+    QFile old(path);
+    if (!old.remove() && platform::entryKind(path) != EntryKind::Missing)
+        return {FileStatus::Failed, QStringLiteral("Cannot replace %1: %2").arg(shown(path), old.errorString())};
+    return createNew(file, path, extra);
+}
+
+FileResult openForUpdate(QFile& file, const QString& path)
+{
+    const platform::Descriptor d = platform::openDescriptor(path, platform::Access::ReadWrite, false);
+    if (d.fd >= 0) return adopt(file, path, d, QIODevice::ReadWrite, true);
+    if (platform::entryKind(path) != EntryKind::Missing) return failure(path, d, true, "open");
+    FileResult created = createNew(file, path);
+    if (!created.ok()) return created;
+    // Reopened for reading too: createNew opens for writing only.
+    file.close();
+    return openForUpdate(file, path);
+}
+
+FileResult openForRead(QFile& file, const QString& path)
+{
+    const platform::Descriptor d = platform::openDescriptor(path, platform::Access::Read, true);
+    if (d.fd < 0) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) return refusal(EntryKind::Other, path, false);
+        return {FileStatus::Failed, QStringLiteral("Cannot open %1: %2").arg(shown(path), d.errorText)};
+    }
+    return adopt(file, path, d, QIODevice::ReadOnly, false);
+}
+
+FileResult createTemporaryBeside(QFile& file, const QString& finalPath, QIODevice::OpenMode extra)
+{
+    const QFileInfo info(finalPath);
+    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    FileResult r;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = stem + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 1, 16);
+        r = createNew(file, name, extra);
+        if (r.status != FileStatus::Exists && r.status != FileStatus::IsLink) break;
+    }
+    if (!r.ok()) r.message = QStringLiteral("Cannot create a file beside %1: %2").arg(shown(finalPath), r.message);
+    return r;
+}
+
+FileResult checkReplaceable(const QString& path)
+{
+    const EntryKind kind = platform::entryKind(path);
+    if (kind == EntryKind::Missing || kind == EntryKind::Regular) return {};
+    return refusal(kind, path, true);
+}
+
+FileResult commitFile(const QString& temporary, const QString& finalPath)
+{
+    FileResult r = checkReplaceable(finalPath);
+    if (!r.ok()) return r;
+    const QString error = platform::renameReplacing(temporary, finalPath);
+    if (!error.isEmpty())
+        return {FileStatus::Failed, QStringLiteral("Cannot write %1: %2").arg(shown(finalPath), error)};
+    return {};
+}
+
+}  // namespace kvr

@@ -1,0 +1,288 @@
+// Settings files and translation outputs that are symbolic links or FIFOs: the program never
+// writes through a link, never waits on a FIFO, and a failed or refused translation leaves the
+// operator's folder as it was. `kvr` runs as a child process with a deadline, so a regression
+// that waits for ever fails the test instead of hanging the suite.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "FaultSupport.h"
+#include "core/AppState.h"
+#include "core/Error.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "displays/ColumnSizes.h"
+#include "link/Simulator.h"
+#include "support/TestSupport.h"
+
+using namespace kvr;
+using test::KvrProcess;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+constexpr int Deadline = 30000;
+
+bool makeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+bool isFifo(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+class SpecialFileTest : public test::HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        setHost(&host_);
+        state().ResetOnRead = 0;
+        victim_ = home() + "/victim.txt";
+        writeFile(victim_, "victim");
+    }
+    static QString said(const KvrProcess& p) { return p.output(); }
+
+    test::RecordingHost host_;
+    QString victim_;
+};
+}  // namespace
+
+TEST_F(SpecialFileTest, SettingsFilesThatAreLinksAreNeverWrittenThrough)
+{
+    const QString gone = home() + "/gone.ini";
+    for (const QString& target : {victim_, gone}) {
+        SCOPED_TRACE(target.toStdString());
+        for (const QString& file : {paths::settingsFile(), paths::colSizesFile()}) {
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::link(target, file));
+        }
+        try {
+            SaveUserDisplay(1);
+            ADD_FAILURE() << "the settings were written";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text(), "Unable to write to " + QDir::toNativeSeparators(paths::settingsFile()) +
+                                    ": it is a symbolic link.");
+        }
+        EXPECT_EQ(state().UserDisplayRequest, 0);
+        for (const auto& widths : {std::function<void()>([] {
+                                       writeColumnWidths({80, 90});
+                                   }),
+                                   std::function<void()>([] { readColumnWidths(2); })}) {
+            try {
+                widths();
+                ADD_FAILURE() << "the column widths were written";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.text().contains("colsizes.ini")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains("symbolic link")) << e.text().toStdString();
+            }
+        }
+        EXPECT_EQ(readFile(victim_), "victim");
+        EXPECT_FALSE(QFile::exists(gone)) << "a dangling link made its target";
+        EXPECT_EQ(QFileInfo(paths::settingsFile()).symLinkTarget(), target);
+        EXPECT_EQ(QDir(paths::setupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+            << "no temporary file left";
+    }
+}
+
+// The reads and writes run in a child process that is killed at the deadline: a read that
+// waited on the FIFO fails the test instead of hanging the suite.
+TEST_F(SpecialFileTest, SettingsFilesThatAreFifosAreReportedAndNotWritten)
+{
+    for (const QString& file : {paths::settingsFile(), paths::colSizesFile()}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(makeFifo(file));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            test::RecordingHost h;
+            setHost(&h);
+            int failed = 0;
+            auto refused = [&](const std::function<void()>& write) {
+                try {
+                    write();
+                    failed |= 1;
+                } catch (const Error&) {
+                }
+            };
+            if (file == paths::settingsFile()) {
+                ReadIniFile();
+                if (state().ComPortNumber != 1) failed |= 2;
+                refused([] { WriteIniFile(); });
+            } else {
+                refused([] { readColumnWidths(3); });
+                refused([] { writeColumnWidths({80}); });
+            }
+            if (h.statusLog[0].value(0) != QDir::toNativeSeparators(file) + " is not a regular file: it was not read.")
+                failed |= 4;
+            ::_exit(failed);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        QDeadlineTimer deadline(Deadline);
+        while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired()) ::usleep(10000);
+        if (deadline.hasExpired() && ::kill(child, SIGKILL) == 0) {
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "waited on the FIFO";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: read something, 4: not reported";
+        }
+        EXPECT_TRUE(isFifo(file)) << "replaced";
+    }
+}
+
+TEST_F(SpecialFileTest, KvrReadAndPortsDoNotWaitOnFifoSettings)
+{
+    ASSERT_TRUE(makeFifo(paths::settingsFile()));
+    ASSERT_TRUE(makeFifo(paths::comPortsFile()));
+    const QString data = home() + "/KVR_0936_one.TXT";
+    writeFile(data, "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n");
+
+    KvrProcess read({"read", data});
+    ASSERT_TRUE(read.waitForExit(Deadline)) << "kvr read waits on the FIFO";
+    EXPECT_EQ(read.exitCode(), 0) << said(read).toStdString();
+    EXPECT_TRUE(read.output().contains("KVRSTUDIO.INI is not a regular file: it was not read."))
+        << said(read).toStdString();
+    EXPECT_TRUE(read.output().contains("01/02/2023\t12:00:00\t0.5")) << said(read).toStdString();
+
+    KvrProcess ports({"ports"});
+    ASSERT_TRUE(ports.waitForExit(Deadline)) << "kvr ports waits on the FIFO";
+    EXPECT_EQ(ports.exitCode(), 0) << said(ports).toStdString();
+    EXPECT_TRUE(ports.output().contains("comports.ini is not a regular file: it was not read."))
+        << said(ports).toStdString();
+    EXPECT_TRUE(isFifo(paths::settingsFile()));
+    EXPECT_TRUE(isFifo(paths::comPortsFile()));
+}
+
+// A user display that claims the largest window count and stores no window ends at once.
+TEST_F(SpecialFileTest, KvrReadWithAHugeWindowCountEnds)
+{
+    QByteArray text = "[Display]\r\nIndex=1\r\n[Display 1]\r\nForm Name=x\r\nForm Screens=2147483647\r\n";
+    while (text.size() < 2048) text += "; padding to an operator's file size\r\n";
+    writeFile(paths::settingsFile(), text);
+    const QString data = home() + "/KVR_0936_one.TXT";
+    writeFile(data, "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n");
+    KvrProcess read({"read", data});
+    ASSERT_TRUE(read.waitForExit(Deadline)) << "the restore does not end";
+    EXPECT_EQ(read.exitCode(), 0) << said(read).toStdString();
+    EXPECT_EQ(readFile(paths::settingsFile()), text);
+}
+
+namespace {
+class KvrTranslateFault : public SpecialFileTest {
+protected:
+    void SetUp() override
+    {
+        SpecialFileTest::SetUp();
+        folder_ = home() + "/logs";
+        QDir().mkpath(folder_);
+        log_ = Simulator::syntheticLog(8, 0, 2);
+        writeFile(path("0_KVR_0471_120000.BIN"), log_);
+    }
+    QString path(const QString& name) const { return folder_ + "/" + name; }
+    KvrProcess* translate(const QStringList& options, qint64 fileSizeLimit = 0)
+    {
+        run_ = std::make_unique<KvrProcess>(
+            QStringList{"translate"} + options + QStringList{path("0_KVR_0471_120000.BIN")}, fileSizeLimit);
+        EXPECT_TRUE(run_->waitForExit(Deadline));
+        return run_.get();
+    }
+    // Joined, so that a failure prints the names.
+    QString files() const
+    {
+        return QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(' ');
+    }
+
+    QString folder_;
+    QByteArray log_;
+    std::unique_ptr<KvrProcess> run_;
+};
+}  // namespace
+
+TEST_F(KvrTranslateFault, OutputsThatAreLinksAreRefusedAndNamed)
+{
+    const QString gone = home() + "/gone.txt";
+    const struct {
+        const char* name;
+        QString target;
+    } links[] = {{"Header.Txt", victim_}, {"0_KVR_0471_120000.000", gone}, {"0_KVR_0471_120000.001", victim_}};
+    for (const auto& l : links) {
+        for (const QStringList& options :
+             {QStringList{"--lines", "200"}, QStringList{"--lines", "200", "--overwrite"}}) {
+            SCOPED_TRACE(l.name + (" " + options.join(' ')).toStdString());
+            for (const QString& f : files().split(' '))
+                if (f != "0_KVR_0471_120000.BIN") QFile::remove(path(f));
+            ASSERT_TRUE(QFile::link(l.target, path(l.name)));
+            KvrProcess* p = translate(options);
+            EXPECT_EQ(p->exitCode(), 1) << said(*p).toStdString();
+            EXPECT_TRUE(p->output().contains(QString(l.name) + " is a symbolic link")) << said(*p).toStdString();
+            EXPECT_EQ(readFile(victim_), "victim");
+            EXPECT_FALSE(QFile::exists(gone));
+            QStringList expected{"0_KVR_0471_120000.BIN", l.name};
+            expected.sort();
+            EXPECT_EQ(files(), expected.join(' ')) << "nothing else written";
+            EXPECT_EQ(readFile(path("0_KVR_0471_120000.BIN")), log_);
+        }
+    }
+}
+
+// Not a log at all, and a disk that fills half-way: exit 1 with the reason, and the folder
+// holds what it held before, byte for byte.
+TEST_F(KvrTranslateFault, AFailedTranslationLeavesTheFolderAsItWas)
+{
+    writeFile(path("Header.Txt"), "last translation's header");
+    writeFile(path("0_KVR_0471_120000.001"), "an operator's file");
+    const QString notALog = path("3_KVR_0471_notes.BIN");
+    writeFile(notALog, "These are my notes, not a log.\r\n");
+    auto snapshot = [&] {
+        QStringList out;
+        for (const QString& f : files().split(' ')) out << f + "=" + QString::fromLatin1(readFile(path(f)).toHex());
+        return out;
+    };
+    const QStringList before = snapshot();
+
+    KvrProcess text({"translate", "--overwrite", notALog});
+    ASSERT_TRUE(text.waitForExit(Deadline));
+    EXPECT_EQ(text.exitCode(), 1);
+    EXPECT_TRUE(text.output().contains("Translation failed: the start time of 3_KVR_0471_notes.BIN"))
+        << said(text).toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    KvrProcess* full = translate({"--lines", "100", "--overwrite"}, 3000);
+    EXPECT_EQ(full->exitCode(), 1);
+    EXPECT_TRUE(full->output().contains("Translation failed: cannot write 0_KVR_0471_120000.0"))
+        << said(*full).toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Without --overwrite every output is checked before the first is written; --lines must make
+// at least one record per file.
+TEST_F(KvrTranslateFault, ExistingOutputsAndLineCountsAreRefused)
+{
+    writeFile(path("0_KVR_0471_120000.001"), "mine");
+    writeFile(path("0_KVR_0471_120000.002"), "mine");
+    writeFile(path("0_KVR_0471_120000.009"), "mine too");
+    KvrProcess* p = translate({"--lines", "100"});
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_TRUE(p->output().contains(
+        "kvr: 0_KVR_0471_120000.001 and 0_KVR_0471_120000.002 exist and were not overwritten; nothing written"))
+        << said(*p).toStdString();
+    EXPECT_EQ(files(), "0_KVR_0471_120000.001 0_KVR_0471_120000.002 0_KVR_0471_120000.009 0_KVR_0471_120000.BIN");
+    EXPECT_EQ(readFile(path("0_KVR_0471_120000.001")), "mine");
+
+    for (const char* lines : {"0", "-3"}) {
+        p = translate({"--overwrite", "--lines", lines});
+        EXPECT_EQ(p->exitCode(), 1);
+        EXPECT_TRUE(p->output().contains("--lines must lie between 1 and 99999")) << said(*p).toStdString();
+        EXPECT_EQ(files(), "0_KVR_0471_120000.001 0_KVR_0471_120000.002 0_KVR_0471_120000.009 0_KVR_0471_120000.BIN");
+    }
+
+    p = translate({"--overwrite", "--lines", "100"});
+    EXPECT_EQ(p->exitCode(), 0) << said(*p).toStdString();
+    EXPECT_TRUE(readFile(path("0_KVR_0471_120000.001")).startsWith("DOS file : 0_KVR_0471_120000.000\r\n"));
+    EXPECT_EQ(readFile(path("0_KVR_0471_120000.009")), "mine too") << "not an output of this log";
+}
