@@ -9,12 +9,12 @@ set(KVR_PACKAGE_MAINTAINER "KVR Studio developers <kvrstudio@brenmoor.com>"
 set(CPACK_PACKAGE_CONTACT ${KVR_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_PACKAGE_DESCRIPTION
-  "KVR Studio is for operators of self-recording oceanographic instruments (current
-meters, sound-velocity, CTD and fluorometer probes) and their KVR display and
-logging units. It uploads logs through an RS232 link, translates binary logs
-into calibrated tab-separated files with salinity, density anomaly and speed of
-sound, and shows data files in table and time-series windows. The command-line
-companion kvr does the same without windows.")
+  "KVR Studio is for operators of self-recording oceanographic instruments
+(current meters, sound-velocity, CTD and fluorometer probes) and their KVR
+display and logging units. It uploads logs through an RS232 link, translates
+binary logs into calibrated tab-separated files with salinity, density anomaly
+and speed of sound, and shows data files in table and time-series windows.
+The command-line companion kvr does the same without windows.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
