@@ -41,8 +41,11 @@ class PortPermission : public kvr::test::HomeTest {};
 // and for root (who passes those) an unprivileged account.
 TEST_F(PortPermission, UploadOnAForbiddenDeviceNamesTheDialoutGroup)
 {
-    const QString kvr = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
-    if (!QFileInfo::exists(kvr)) GTEST_SKIP() << "kvr not built";
+    const QString built = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
+    if (!QFileInfo::exists(built)) GTEST_SKIP() << "kvr not built";
+    // A copy in the program root: the build folder may lie where another account cannot go.
+    const QString kvr = home() + QStringLiteral("/kvr");
+    ASSERT_TRUE(QFile::copy(built, kvr));
     kvr::test::Pty pty;
     ASSERT_TRUE(pty.isOpen());
     ASSERT_EQ(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0), 0);
@@ -64,6 +67,7 @@ TEST_F(PortPermission, UploadOnAForbiddenDeviceNamesTheDialoutGroup)
     });
     p.start(kvr, {QStringLiteral("upload"), QStringLiteral("--family"), QStringLiteral("5"), QStringLiteral("--port"),
                   pty.slavePath(), QStringLiteral("--idle"), QStringLiteral("1")});
+    if (!p.waitForStarted(30000)) GTEST_SKIP() << "cannot run kvr as uid " << uid;
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
