@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream bash-completion
 )
 missing=()
 for p in "${packages[@]}"; do

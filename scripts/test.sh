@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Quick start: installs what is missing, builds with warnings as errors, and runs every test
-# headless: the suite, smoke runs of both programs, then (unless KVR_QUICK=1) the suite again
-# under AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer and a short run of every
-# fuzz target.
+# headless: smoke runs of both programs, the suite, the check of the Debian package, then
+# (unless KVR_QUICK=1) the suite again under AddressSanitizer + UndefinedBehaviorSanitizer +
+# LeakSanitizer and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,12 +14,13 @@ git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'apps/*.cpp' 'apps/
 echo "== build"
 scripts/build.sh -DKVR_WERROR=ON
 echo "== smoke"
-build/apps/kvr --version
-smoke_home=$(mktemp -d)
-KVR_STUDIO_HOME=$smoke_home KVR_STUDIO_QUIT_AFTER_MS=1500 build/apps/kvrstudio
-test -f "$smoke_home/Setup/KVRSTUDIO.INI"
+tests/dist/smoke.sh build/apps
 echo "== tests"
 (cd build && ctest --output-on-failure -j2)
+echo "== package"
+# Extracted into a scratch root; KVR_PACKAGE_INSTALL=1 also installs and purges it (root only).
+deb=$(scripts/package.sh | tail -1)
+tests/dist/package_check.sh "$deb"
 
 if [ "${KVR_QUICK:-0}" != 1 ]; then
   echo "== tests under sanitizers"

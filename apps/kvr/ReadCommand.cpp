@@ -1,6 +1,7 @@
 #include <QByteArray>
 #include <cstdio>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "core/AppState.h"
@@ -71,7 +72,7 @@ QByteArray rowsText()
 int cmdRead(const QStringList& args)
 {
     if (args.size() != 1) {
-        std::fputs("usage: kvr read FILE\n", stderr);
+        std::fputs(qPrintable(usageLine("read")), stderr);
         return 2;
     }
     ReadHost console;

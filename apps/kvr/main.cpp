@@ -1,23 +1,30 @@
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
+#include "CommandHelp.h"
 #include "Commands.h"
 #include "core/Error.h"
 
 namespace {
-void usage()
+void print(const QString& text, FILE* to) { std::fputs(text.toLocal8Bit().constData(), to); }
+
+bool isHelp(const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
+// `kvr help [COMMAND]`: asked-for help goes to standard output.
+int help(const QStringList& args)
 {
-    std::fputs(
-        "usage: kvr <command> [options]\n"
-        "  read FILE                      print the rows a data file gives\n"
-        "  translate [--family 2|7] [--lines N] [--overwrite] FILE.BIN\n"
-        "                                 translate a binary log in FILE's folder\n"
-        "  upload --family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S]\n"
-        "                                 upload from a unit into the data folder\n"
-        "  simulate [options]             play an instrument unit on a pseudo-terminal\n"
-        "  ports                          list the serial ports found (COMn<TAB>device)\n"
-        "  --version                      print the version\n",
-        stderr);
+    if (args.isEmpty()) {
+        print(usageText(), stdout);
+        return 0;
+    }
+    if (const CommandHelp* c = findCommandHelp(args.first())) {
+        print(commandHelpText(*c), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "kvr: there is no command \"%s\"\n", args.first().toLocal8Bit().constData());
+    print(usageText(), stderr);
+    return 2;
 }
 }  // namespace
 
@@ -26,10 +33,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        usage();
+        print(usageText(), stderr);
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("help") || isHelp(command)) return help(args);
+    if (findCommandHelp(command) && std::any_of(args.begin(), args.end(), isHelp)) return help({command});
     try {
         if (command == QLatin1String("--version")) {
             std::printf("kvr " KVR_VERSION "\n");
@@ -47,6 +56,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kvr: %s\n", e.what());
         return 1;
     }
-    usage();
+    print(usageText(), stderr);
     return 2;
 }

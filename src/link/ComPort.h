@@ -6,6 +6,10 @@
 
 namespace kvr {
 
+// Why a port did not open, as the operator reads it after "Cannot open serial port NAME: ".
+// accessDenied: the account may not read and write the device.
+QString openFailureReason(QSerialPort::SerialPortError error, bool accessDenied, const QString& errorString);
+
 // The serial port ApdComPort1: port number (COMn through the setup folder's port map) or a
 // device path, baud rate, 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS on.
 class ComPort : public QObject {

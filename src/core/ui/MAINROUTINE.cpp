@@ -299,6 +299,13 @@ void TMainForm::FileOpen1Execute()
 // The read disables FileOpen1 through the host and enables it again whatever happens.
 void TMainForm::FileOpen1Accept(const QString& fileName) { kvr::FileOpen1Accept(fileName); }
 
+void TMainForm::OpenAtStart(const QString& fileName)
+{
+    // Relative to the folder the program was started in, whatever changes it later.
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    QTimer::singleShot(0, this, [this, path] { guard([this, path] { FileOpen1Accept(path); }); });
+}
+
 void TMainForm::Button1Click()
 {
     // The dialog keeps its last file name when cancelled, and the translation runs either way.

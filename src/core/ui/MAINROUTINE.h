@@ -61,6 +61,9 @@ public:
     void Timer5Timer();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& fileName);
+    // `kvrstudio FILE`: FILE is read as "Open File" would read it, once the show handler has
+    // read the settings and the event loop runs.
+    void OpenAtStart(const QString& fileName);
     void Button1Click();
     void OpenScroll1Execute();
     void OpenGraph1Execute();

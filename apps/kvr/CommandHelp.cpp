@@ -1,0 +1,119 @@
+#include "CommandHelp.h"
+
+namespace {
+
+constexpr CommandOption translateOptions[] = {
+    {"--family 2|7", "the log's family when its name has no _0471_ or _0473_ tag"},
+    {"--lines N", "lines per output file, 0 to 99999 (default 16360)"},
+    {"--overwrite", "replace output files that exist (without it nothing is written over)"},
+};
+
+constexpr CommandOption uploadOptions[] = {
+    {"--family N", "the instrument family, 1 to 8 (required)"},
+    {"--port PORT", "COMn or a device path such as /dev/ttyUSB0 (required)"},
+    {"--baud B", "the baud rate (default: the family's speed)"},
+    {"--lines N", "lines per translated output file, 0 to 99999 (default 16360)"},
+    {"--overwrite", "replace translated files that exist"},
+    {"--idle S", "end after S seconds without data from the unit"},
+};
+
+constexpr CommandOption simulateOptions[] = {
+    {"--family N", "the family the unit plays, 1 to 8 (required)"},
+    {"--baud B", "pace the bytes at B baud (default: the family's speed; 0 = no pacing)"},
+    {"--log [N=]FILE", "a binary log to send, announced as file N (repeatable)"},
+    {"--blocks N", "block families without --log: one made-up log of N blocks (default 4)"},
+    {"--capture FILE", "text families: the stream to send (required for them)"},
+    {"--bad-checksum L:B[,L:B...]", "send these blocks once with a wrong checksum"},
+    {"--duplicate L:B[,L:B...]", "send these blocks again, as after a lost ACK"},
+    {"--cut L:B", "break file L off before block B"},
+    {"--silence-after N", "fall silent after N blocks"},
+    {"--etx", "send ETX before the closing byte"},
+    {"--announce TEXT", "announce the first file with TEXT instead of its number"},
+    {"--start-delay MS", "wait MS milliseconds after the port is opened (default 200)"},
+    {"--stall-after-line N", "text families: pause for --stall MS after N lines"},
+    {"--stall MS", "the length of that pause in milliseconds"},
+    {"--cut-after-bytes N", "text families: fall silent after N bytes"},
+};
+
+const CommandHelp commands[] = {
+    {"read",
+     "FILE",
+     "print the rows a data file gives",
+     "Opens FILE exactly as \"Open File\" does, with the settings of the program's folder, and\n"
+     "prints the buffered rows: a heading line Date<TAB>Time<TAB>caption;unit..., then one line\n"
+     "per row, oldest first. \"Invalid Data Format\" and other status texts go to standard error.\n",
+     {}},
+    {"translate", "[--family 2|7] [--lines N] [--overwrite] FILE.BIN", "translate a binary log in FILE's folder",
+     "Turns a binary log into Header.Txt and the numbered output files (.000, .001, ...) in the\n"
+     "log's folder.\n",
+     translateOptions},
+    {"upload", "--family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S]",
+     "upload from a unit into the data folder",
+     "Runs the connect page's \"Next\" without windows: opens PORT, creates the folder of the day\n"
+     "below the family's data folder and receives the unit's files. Block families are translated\n"
+     "when the transfer ends. A text capture ends after --idle seconds without data or on Ctrl-C,\n"
+     "which acts as \"Finished\". On Linux the account needs the dialout group to open a port.\n",
+     uploadOptions},
+    {"simulate", "[options]", "play an instrument unit on a pseudo-terminal",
+     "Plays a KVR unit on a pseudo-terminal: prints the terminal's device path as the first line\n"
+     "and starts sending once a program opens that device. Blocks and logs count from 0.\n",
+     simulateOptions},
+    {"ports",
+     "",
+     "list the serial ports found (COMn<TAB>device)",
+     "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"
+     "prints one COMn<TAB>device line for each free port.\n",
+     {}},
+};
+
+// Options start here, and so do summaries in the overview.
+constexpr int OptionColumn = 33;
+
+QString padded(const QString& left, int column)
+{
+    if (left.size() < column) return left.leftJustified(column);
+    return left + QLatin1Char('\n') + QString(column, QLatin1Char(' '));
+}
+
+}  // namespace
+
+const CommandHelp* findCommandHelp(const QString& name)
+{
+    for (const CommandHelp& c : commands)
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
+
+QString usageLine(const CommandHelp& command)
+{
+    QString line = QStringLiteral("usage: kvr ") + QLatin1String(command.name);
+    if (*command.arguments) line += QLatin1Char(' ') + QLatin1String(command.arguments);
+    return line + QLatin1Char('\n');
+}
+
+QString usageLine(const char* name) { return usageLine(*findCommandHelp(QLatin1String(name))); }
+
+QString usageText()
+{
+    QString out = QStringLiteral("usage: kvr <command> [options]\n");
+    for (const CommandHelp& c : commands) {
+        QString left = QStringLiteral("  ") + QLatin1String(c.name);
+        if (*c.arguments) left += QLatin1Char(' ') + QLatin1String(c.arguments);
+        out += padded(left, OptionColumn) + QLatin1String(c.summary) + QLatin1Char('\n');
+    }
+    out += padded(QStringLiteral("  help [COMMAND]"), OptionColumn) + QStringLiteral("describe a command's options\n");
+    out += padded(QStringLiteral("  --version"), OptionColumn) + QStringLiteral("print the version\n");
+    return out;
+}
+
+QString commandHelpText(const CommandHelp& command)
+{
+    QString out = usageLine(command) + QLatin1Char('\n') + QLatin1String(command.description);
+    if (!command.options.empty()) {
+        out += QStringLiteral("\noptions:\n");
+        for (const CommandOption& o : command.options)
+            out += padded(QStringLiteral("  ") + QLatin1String(o.name), OptionColumn) + QLatin1String(o.text) +
+                   QLatin1Char('\n');
+    }
+    return out;
+}
