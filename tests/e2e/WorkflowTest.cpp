@@ -92,9 +92,9 @@ TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
         ui::TMDIScroll* scroll = openScroll();
         ASSERT_TRUE(scroll);
         for (int slot = 0; slot < channels; ++slot) {
-            tick(graph, slot);
+            ASSERT_TRUE(tick(graph, slot));
             ASSERT_EQ(graph->SeriesCount(), slot + 1);
-            tick(scroll, slot);
+            ASSERT_TRUE(tick(scroll, slot));
             ASSERT_EQ(scroll->ColCount(), slot + 3);
         }
         for (QSize size : {QSize(1, 1), QSize(40, 40), QSize(120, 90), QSize(334, 217), QSize(700, 400)}) {
@@ -133,14 +133,14 @@ TEST_F(Workflow, UserDisplaySaveRenameLoadKeepsGeometryChannelsAndStacking)
 {
     openFile(everyFamilyFile()[6]);  // family 7
     ui::TMDIGraph* graph = openGraph();
-    tick(graph, 0);
-    tick(graph, 2);
+    ASSERT_TRUE(tick(graph, 0));
+    ASSERT_TRUE(tick(graph, 2));
     sub(graph)->setGeometry(10, 20, 500, 300);
     ui::TMDIScroll* scroll = openScroll();
-    tick(scroll, 1);
+    ASSERT_TRUE(tick(scroll, 1));
     sub(scroll)->setGeometry(60, 80, 400, 250);
     ui::TMDIGraph* small = openGraph();
-    tick(small, 3);
+    ASSERT_TRUE(tick(small, 3));
     sub(small)->setGeometry(300, 40, 160, 120);
     // The scroll window is brought to the top with a click on it.
     click(scroll->AdvStringGrid1->viewport(), QPoint(5, 5));

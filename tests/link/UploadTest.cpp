@@ -150,7 +150,9 @@ TEST_F(UploadTest, FifthBadBlockOfAFileIsAnsweredWithCan)
     QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
     start(2, c);
     ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000));
-    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 5);
+    // The status says what was sent.
+    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 4);
+    EXPECT_EQ(panel0().count("BAD DATA: CAN has been sent"), 1);
     const QByteArray replies = repliesOf(*sim);
     EXPECT_EQ(replies.count(NAK), 1 + 4);  // the announcement's NAK and four bad blocks
     EXPECT_EQ(replies.count(CAN), 1);
