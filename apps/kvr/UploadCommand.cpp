@@ -54,7 +54,7 @@ int cmdUpload(const QStringList& args)
         } else if (a == QLatin1String("--baud")) {
             baud = intArgument(args, i, 50, 4000000);
         } else if (a == QLatin1String("--lines")) {
-            console.linesPerFile = intArgument(args, i, 0, 99999);
+            console.linesPerFile = intArgument(args, i, 1, 99999);
         } else if (a == QLatin1String("--overwrite")) {
             console.overwrite = true;
         } else if (a == QLatin1String("--idle")) {

@@ -243,3 +243,65 @@ TEST_F(UploadFaultTest, CablePulledUnderKvrUploadEndsItWithTheReason)
     EXPECT_TRUE(kvr->output().contains("was lost")) << said();
     EXPECT_EQ(readFile(onlyFile(2)), blocks(1));
 }
+
+// A unit that resends a bad block after every reply: NAK four times, then CAN, said as CAN and
+// reported once; `kvr upload` gives up on the cancelled file after the block time-out.
+TEST_F(UploadFaultTest, CancelledFileResentForEverEndsKvrUpload)
+{
+    qputenv("KVR_TICK_MS", "1");
+    startKvr(2);
+    qunsetenv("KVR_TICK_MS");
+    announce(0);
+    QByteArray bad = blockFrame(1, blockData(0));
+    bad[bad.size() - 1] = char(bad.back() + 1);
+    QByteArray answers;
+    while (kvr->running() && answers.size() < 100000) {
+        pty.write(bad);
+        const QByteArray r = replies(1, 1000);
+        if (r.isEmpty()) break;
+        answers += r;
+        kvr->collect();
+    }
+    ASSERT_TRUE(kvr->waitForExit(20000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1) << said();
+    EXPECT_EQ(answers.left(5), QByteArray(4, NAK) + char(0x18));
+    EXPECT_EQ(answers.count(NAK), 4);
+    EXPECT_EQ(kvr->output().count("was cancelled (CAN)"), 1) << said();
+    EXPECT_TRUE(kvr->output().contains("went on sending the cancelled file")) << said();
+}
+
+// A family 4 unit that repeats its "SAMPLING MODE" line: at most 1000 files, then one report.
+TEST_F(UploadFaultTest, CaptureFilesAreBounded)
+{
+    startHere(4);
+    auto reports = [&] { return panel0().filter("at most 1000 files"); };
+    // In pieces the terminal holds, each taken in before the next (this process reads them).
+    for (int i = 0; i < 1005 && reports().isEmpty(); i += 50) {
+        pty.write(QByteArray("SAMPLING MODE: FREE RUN\r\n").repeated(50));
+        runUntil([&] { return queue.queued() == 0 && uploader.Dispatcher.buffered() == 0; }, 10000);
+    }
+    ASSERT_TRUE(runUntil([&] { return !reports().isEmpty(); }, 30000)) << said();
+    uploader.Dispatcher.deliverPending();
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+    EXPECT_EQ(filesBelow(familyFolder(4)).size(), 1000);
+}
+
+// A text capture whose port is lost, and option values that make no sense, fail `kvr upload`.
+TEST_F(UploadFaultTest, LostCapturePortAndBadOptionsFailKvrUpload)
+{
+    startKvr(1);
+    pty.write("#1\t15/10/2015\t13:40:01\r\n");
+    ASSERT_TRUE(runUntil([&] { return !readFile(onlyFile(1)).isEmpty(); }, 5000));
+    pty.closeMaster();
+    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1) << said();
+    EXPECT_TRUE(kvr->output().contains("was lost")) << said();
+
+    for (const char* lines : {"0", "-3"}) {
+        KvrProcess bad({"upload", "--family", "2", "--port", pty.slavePath(), "--lines", lines});
+        ASSERT_TRUE(bad.waitForExit(10000));
+        EXPECT_NE(bad.exitCode(), 0) << lines;
+        EXPECT_TRUE(bad.output().contains("--lines")) << bad.output().toStdString();
+    }
+}
