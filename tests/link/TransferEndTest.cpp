@@ -6,8 +6,8 @@
 #include "LinkTestSupport.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 #include "support/Pty.h"
 #include "support/TestSupport.h"
 
