@@ -15,6 +15,13 @@ public:
     QList<WindowLayout> opened;
 };
 
+// Reports a fixed stack of child windows to the writer.
+class StackHost : public test::RecordingHost {
+public:
+    QList<ChildWindowInfo> childWindowsLastFirst() const override { return children; }
+    QList<ChildWindowInfo> children;
+};
+
 class SettingsRead : public test::HomeTest {
 protected:
     void SetUp() override
@@ -58,4 +65,83 @@ TEST_F(SettingsRead, OnlyWindowsWithKeysAreRestoredWithDefaultsForTheRest)
     LoadUserDisplay(1);
     EXPECT_TRUE(host_.opened.isEmpty());
     EXPECT_EQ(state().UserDisplayRequest, 0);
+}
+
+// The two windows of the fixture, every key with a value of its own, so that a key written or
+// read in another key's place shows.
+QList<WindowLayout> fixtureWindows()
+{
+    WindowLayout scroll;
+    scroll.Style = "MDIScroll";
+    scroll.ActionFlag = 5;
+    scroll.Color = 12632256;
+    scroll.FontName = "Courier New";
+    scroll.FontCharset = 2;
+    scroll.FontColor = 255;
+    scroll.FontSize = 10;
+    scroll.FontStyle = 1;
+    scroll.Top = 11;
+    scroll.Left = 12;
+    scroll.Height = 300;
+    scroll.Width = 400;
+    WindowLayout graph;
+    graph.Style = "MDIGraph";
+    graph.ActionFlag = 6;
+    graph.Color = 0;  // a graph window stores no colour
+    graph.FontName = "Times New Roman";
+    graph.FontCharset = 186;
+    graph.FontColor = 65280;
+    graph.FontSize = 9;
+    graph.FontStyle = 4;
+    graph.Top = 21;
+    graph.Left = 22;
+    graph.Height = 250;
+    graph.Width = 350;
+    return {scroll, graph};
+}
+
+// The settings file's format, pinned by a file that holds every key of a user display of two
+// windows: read into the layouts, and written back byte for byte.
+TEST_F(SettingsRead, TwoWindowDisplayIsReadAndWrittenAsTheFixtureFile)
+{
+    const QByteArray fixture = test::readFile(test::fixture("core/data/two_window_display.ini"));
+    ASSERT_FALSE(fixture.isEmpty());
+    const QList<WindowLayout> want = fixtureWindows();
+
+    test::writeFile(paths::settingsFile(), fixture);
+    LoadUserDisplay(1);
+    EXPECT_EQ(state().ComPortNumber, 3);
+    EXPECT_EQ(state().InstrumentFamily, 7);
+    EXPECT_EQ(host_.userDisplayCaption(1), "Mooring A");
+    EXPECT_EQ(host_.userDisplayCaption(2), "User Display 2");
+    ASSERT_EQ(host_.opened.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k + 1);
+        const WindowLayout& got = host_.opened[k];
+        EXPECT_EQ(got.Style, want[k].Style);
+        EXPECT_EQ(got.ActionFlag, want[k].ActionFlag);
+        EXPECT_EQ(got.Color, want[k].Color);
+        EXPECT_EQ(got.FontName, want[k].FontName);
+        EXPECT_EQ(got.FontCharset, want[k].FontCharset);
+        EXPECT_EQ(got.FontColor, want[k].FontColor);
+        EXPECT_EQ(got.FontSize, want[k].FontSize);
+        EXPECT_EQ(got.FontStyle, want[k].FontStyle);
+        EXPECT_EQ(got.Top, want[k].Top);
+        EXPECT_EQ(got.Left, want[k].Left);
+        EXPECT_EQ(got.Height, want[k].Height);
+        EXPECT_EQ(got.Width, want[k].Width);
+    }
+
+    // The same display saved into a new file.
+    QFile::remove(paths::settingsFile());
+    StackHost writer;
+    setHost(&writer);
+    writer.setUserDisplayCaption(1, "Mooring A");
+    state().ComPortNumber = 3;
+    state().InstrumentFamily = 7;
+    state().ActionFlags = {want[0].ActionFlag, want[1].ActionFlag};
+    writer.children = {{ChildWindowInfo::Scroll, 1, want[0]}, {ChildWindowInfo::Graph, 2, want[1]}};
+    writer.children[1].layout.Color = 8421504;  // not stored for a graph
+    SaveUserDisplay(1);
+    EXPECT_EQ(test::readFile(paths::settingsFile()), fixture);
 }

@@ -138,7 +138,7 @@ TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
     ASSERT_TRUE(runUntil([&] { return !errors().isEmpty(); }, 5000)) << said();
     EXPECT_TRUE(errors()[0].endsWith("The capture has stopped.")) << said();
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
-    runUntil([&] { return false; }, 50);
+    test::drainPostedEvents();
     EXPECT_EQ(errors().size(), 1) << said();
     EXPECT_TRUE(panel0().filter("is closed").isEmpty()) << said();
     EXPECT_EQ(readFile(onlyFile(4, "0_KVR_PLXII_")), "SAMPLING MODE A\r\n1\r\n");

@@ -91,7 +91,7 @@ TEST_F(TransferEndTest, StrayBytesAfterTheEndChangeNothing)
     const QStringList filesBefore = QDir::current().entryList(QDir::Files, QDir::Name);
 
     feed("noise\xff\x10");
-    runUntil([] { return false; }, 50);
+    test::drainPostedEvents();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(uploader.StrayBytes, 7);
     EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join('\n').toStdString();
