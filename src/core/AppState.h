@@ -24,7 +24,7 @@ struct AppState {
 
     // Rolling sample buffer (BufferLines rows, SampleCount valid)
     qint32 BufferLines = 1440;
-    SampleBuffer Samples{1440};
+    SampleBuffer Samples{BufferLines};
 
     // Display-window bookkeeping
     qint32 ScreenCounter = 0;
