@@ -71,32 +71,31 @@ TEST_F(SettingsRead, OnlyWindowsWithKeysAreRestoredWithDefaultsForTheRest)
 // read in another key's place shows.
 QList<WindowLayout> fixtureWindows()
 {
-    WindowLayout scroll;
-    scroll.Style = "MDIScroll";
-    scroll.ActionFlag = 5;
-    scroll.Color = 12632256;
-    scroll.FontName = "Courier New";
-    scroll.FontCharset = 2;
-    scroll.FontColor = 255;
-    scroll.FontSize = 10;
-    scroll.FontStyle = 1;
-    scroll.Top = 11;
-    scroll.Left = 12;
-    scroll.Height = 300;
-    scroll.Width = 400;
-    WindowLayout graph;
-    graph.Style = "MDIGraph";
-    graph.ActionFlag = 6;
-    graph.Color = 0;  // a graph window stores no colour
-    graph.FontName = "Times New Roman";
-    graph.FontCharset = 186;
-    graph.FontColor = 65280;
-    graph.FontSize = 9;
-    graph.FontStyle = 4;
-    graph.Top = 21;
-    graph.Left = 22;
-    graph.Height = 250;
-    graph.Width = 350;
+    const WindowLayout scroll{.Style = "MDIScroll",
+                              .ActionFlag = 5,
+                              .Color = 12632256,
+                              .FontName = "Courier New",
+                              .FontCharset = 2,
+                              .FontColor = 255,
+                              .FontSize = 10,
+                              .FontStyle = 1,
+                              .Top = 11,
+                              .Left = 12,
+                              .Width = 400,
+                              .Height = 300};
+    // A graph window stores no colour.
+    const WindowLayout graph{.Style = "MDIGraph",
+                             .ActionFlag = 6,
+                             .Color = 0,
+                             .FontName = "Times New Roman",
+                             .FontCharset = 186,
+                             .FontColor = 65280,
+                             .FontSize = 9,
+                             .FontStyle = 4,
+                             .Top = 21,
+                             .Left = 22,
+                             .Width = 350,
+                             .Height = 250};
     return {scroll, graph};
 }
 
