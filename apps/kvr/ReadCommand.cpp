@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <QScopeGuard>
 #include <cstdio>
 
 #include "CommandHelp.h"
@@ -16,7 +17,7 @@ public:
     void setStatus(int panel, const QString& text) override
     {
         if (panel == 0 && text == kvr::invalidDataFormatText())
-            Host::setStatus(panel, text);
+            SilentHost::setStatus(panel, text);
         else
             ConsoleHost::setStatus(panel, text);
     }
@@ -77,9 +78,7 @@ int cmdRead(const QStringList& args)
     }
     ReadHost console;
     kvr::setHost(&console);
-    struct Unset {
-        ~Unset() { kvr::setHost(nullptr); }
-    } unset;
+    const auto unset = qScopeGuard([] { kvr::setHost(nullptr); });
     printRejects(args.first(), kvr::FileOpen1Accept(args.first()));
     const QByteArray text = rowsText();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
+#include <QScopeGuard>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Host.h"
+#include "core/ParameterSets.h"
 #include "core/Settings.h"
 #include "datafiles/LineParsers.h"
 #include "datafiles/LineReader.h"
@@ -140,8 +141,8 @@ void readFreeRunning(LineReader& in, const QString& fileName, DataReadReport& re
                 report.reject(in.lineNumber(), LineFault::TooLong);
                 continue;
             }
-            const double day = std::trunc(t);
-            rows.keep(line, day, t - day);
+            const DayAndTime split = splitDateTime(t);
+            rows.keep(line, split.date, split.time);
             ++report.rowsStored;
             // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
             if (!step) {
@@ -183,11 +184,7 @@ void readLayout(LineReader& in, int family, const QString& fileName, DataReadRep
 void readInto(QIODevice& file, const QString& fullName, DataReadReport& report)
 {
     LineReader in(file);
-    struct Count {
-        ~Count() { report.linesRead = in.lineNumber(); }
-        DataReadReport& report;
-        LineReader& in;
-    } count{report, in};
+    const auto count = qScopeGuard([&] { report.linesRead = in.lineNumber(); });
     // Each tag is tested on its own; every one found runs its layout on the open file.
     for (const int family : tagOrder) {
         if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
@@ -226,20 +223,16 @@ DataReadReport FileOpen1Accept(const QString& fileName)
 {
     auto& s = state();
     host().processMessages();
-    s.Samples.SampleCount = 0;
+    s.Samples.forgetRows();
     s.ResetOnRead = 1;
     {
-        struct Back {
-            ~Back() { state().ResetOnRead = 0; }
-        } back;
+        const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
         ReadIniFile();
     }
     s.ActionFlags.append(0);
 
     host().setFileOpenEnabled(false);
-    struct Enable {
-        ~Enable() { host().setFileOpenEnabled(true); }
-    } enable;
+    const auto enable = qScopeGuard([] { host().setFileOpenEnabled(true); });
 
     const QString fullName =
         fileName.isEmpty() ? fileName : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "kvr not built: " << binary_.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(binary_)) << "kvr not built: " << binary_.toStdString();
     }
     ProcessRun read(const QString& file)
     {

@@ -14,7 +14,6 @@
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/QCustomPlotInclude.h"
 #include "displays/ui/SCROLLWIN.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/COMMUNICATE_2.h"
@@ -22,6 +21,7 @@
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
 #include "seawater/ui/FileSizeSelect.h"
+#include "sim/Simulator.h"
 #include "support/Pty.h"
 
 namespace kvr::e2e {

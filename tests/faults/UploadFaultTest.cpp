@@ -140,6 +140,7 @@ TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
     EXPECT_TRUE(errors()[0].endsWith("The capture has stopped.")) << said();
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
     uploader.Dispatcher.deliverPending();
+    test::drainPostedEvents();
     EXPECT_EQ(errors().size(), 1) << said();
     EXPECT_TRUE(panel0().filter("is closed").isEmpty()) << said();
 }

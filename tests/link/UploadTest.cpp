@@ -2,6 +2,7 @@
 // simulated unit on the other, files in a fresh program root.
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -9,8 +10,8 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -113,11 +114,12 @@ TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
     const QStringList protocol = panel0().mid(0, expected.size());
     EXPECT_EQ(protocol, expected);
     EXPECT_FALSE(panel0().contains("BAD DATA"));
-    // Each log was translated, or the translation said why not.
+    // Both logs are whole logs of parameter set 27 in an empty folder: both are translated.
+    EXPECT_TRUE(panel0().filter("was not translated").isEmpty()) << panel0().join('\n').toStdString();
     for (int i : {0, 1}) {
-        const bool translated = QFile::exists(file(QString("%1_KVR_0471_%2.000").arg(i).arg(t)));
-        const bool reported = panel0().filter(QString("Log %1 was not translated").arg(i)).size() == 1;
-        EXPECT_TRUE(translated || reported) << i;
+        const QByteArray output = test::readFile(file(QString("%1_KVR_0471_%2.000").arg(i).arg(t)));
+        EXPECT_TRUE(output.startsWith("DOS file : ")) << i;
+        EXPECT_TRUE(output.contains("\r\nParameters installed : Speed And Direction\r\n")) << i;
     }
 
     // ENQ ACK, number ACK, NAK, two block ACKs, EOT ACK; for both files.
@@ -307,7 +309,7 @@ TEST_F(UploadTest, FinishedInTheMiddleClosesTheFileAndLateLinesAreIgnored)
     uploader.finished();
     EXPECT_FALSE(uploader.uploadFileOpen());
     ASSERT_TRUE(runUntil([&] { return simDone; }, 5000));
-    runUntil([] { return false; }, 100);
+    test::drainPostedEvents();                          // the late line is in the pty: let it be read and dealt with
     EXPECT_EQ(panel0(), QStringList({"#1\t1.0\r\n"}));  // no write error for the late line
     EXPECT_EQ(test::readFile(file("KVR_0915_" + stamp() + ".TXT")), QByteArray("#1\t1.0\r\n"));
 }
@@ -346,18 +348,19 @@ TEST_F(UploadTest, UploadFileThatCannotBeCreatedArmsNothing)
 {
     SimulatorConfig c;
     c.capture = "#1\r\n";
-    // A folder in the way of the upload file: the same second gives the same name.
-    state().InstrumentFamily = 6;
-    const QString dated = folder();
-    QDir().mkpath(dated);
-    const QString now = QTime::currentTime().toString("HHmmss");
-    QDir().mkpath(QDir(dated).filePath("KVR_0938_" + now + ".TXT"));
+    // Folders in the way of the upload file under every name the next minute can give it (the
+    // name is the start's second, the folder its day), so the start meets one whenever it runs.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s) {
+        const QDateTime t = now.addSecs(s);
+        const QDir dated(QDir(paths::familyDataDir(6)).filePath(t.date().toString("ddMMyyyy")));
+        ASSERT_TRUE(QDir().mkpath(dated.filePath("KVR_0938_" + t.time().toString("HHmmss") + ".TXT")));
+    }
     try {
         start(6, c);
+        FAIL() << "the upload started over a folder of its file's name";
     } catch (const Error& e) {
         EXPECT_TRUE(e.text().startsWith("Cannot create the upload file")) << e.text().toStdString();
-        EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
-        return;
     }
-    GTEST_SKIP() << "the clock moved on to the next second";
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
 }

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -325,18 +326,14 @@ void TMainForm::OpenGraph1Execute() { openGraphWindow(*this); }
 void TMainForm::ScrollDisplay1Click()
 {
     state().DefaultPlacement = 1;
-    struct Back {
-        ~Back() { state().DefaultPlacement = 0; }
-    } back;
+    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
     OpenScroll1->trigger();
 }
 
 void TMainForm::GraphDisplay1Click()
 {
     state().DefaultPlacement = 1;
-    struct Back {
-        ~Back() { state().DefaultPlacement = 0; }
-    } back;
+    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
     OpenGraph1->trigger();
 }
 
@@ -407,6 +404,7 @@ void TMainForm::setStatus(int panel, const QString& text)
 
 QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
 void TMainForm::showError(const QString& text) { kvr::ui::showError(text); }
+void TMainForm::processMessages() { QCoreApplication::processEvents(); }
 
 bool TMainForm::confirm(const QString& question)
 {
@@ -513,6 +511,10 @@ void TMainForm::setUserDisplayCaption(int index, const QString& caption)
     if (index == 2) UserDisplay21->setTitle(caption);
 }
 
-void TMainForm::releasePort() { uploader_->DonePort(); }
+bool TMainForm::releasePort()
+{
+    uploader_->DonePort();
+    return true;
+}
 
 }  // namespace kvr::ui
