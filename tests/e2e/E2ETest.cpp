@@ -37,7 +37,10 @@ void E2ETest::TearDown()
 void E2ETest::openFile(const QString& path)
 {
     ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(path)));
+    // The keys go where the keyboard is: the frame gets it back once a menu or dialog has gone.
+    waitFor([&] { return QGuiApplication::focusWindow() == frame().windowHandle(); }, 3000);
     key(Qt::Key_O, Qt::ControlModifier);
+    if (!waitFor([&] { return dialog.answered(); }, 5000)) key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return dialog.answered() && !modal() && frame().FileOpen1->isEnabled(); }, 20000))
         << "Open File ran for " << path.toStdString();
     settle();

@@ -1,6 +1,8 @@
 // Uploads end to end: the engine's Uploader on one side of a real pseudo-terminal, the
 // simulated unit on the other, files in a fresh program root.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -344,23 +346,29 @@ TEST_F(UploadTest, StartFailuresAreReportedAndLeaveNothingArmed)
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
 }
 
+// The upload file cannot be created (here: the process may open no further file, which stops
+// even root): the start fails with the reason and arms nothing.
 TEST_F(UploadTest, UploadFileThatCannotBeCreatedArmsNothing)
 {
-    SimulatorConfig c;
-    c.capture = "#1\r\n";
-    // Folders in the way of the upload file under every name the next minute can give it (the
-    // name is the start's second, the folder its day), so the start meets one whenever it runs.
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s < 60; ++s) {
-        const QDateTime t = now.addSecs(s);
-        const QDir dated(QDir(paths::familyDataDir(6)).filePath(t.date().toString("ddMMyyyy")));
-        ASSERT_TRUE(QDir().mkpath(dated.filePath("KVR_0938_" + t.time().toString("HHmmss") + ".TXT")));
-    }
+    auto& s = state();
+    s.InstrumentFamily = 6;
+    s.DataFolder = paths::familyDataDir(6);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    QString failure;
     try {
-        start(6, c);
-        FAIL() << "the upload started over a folder of its file's name";
+        uploader.Upload_Files();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().startsWith("Cannot create the upload file")) << e.text().toStdString();
+        failure = e.text();
     }
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(failure.startsWith("Cannot create the upload file")) << failure.toStdString();
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+    EXPECT_FALSE(uploader.uploadFileOpen());
 }
