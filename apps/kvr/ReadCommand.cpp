@@ -23,15 +23,14 @@ public:
     }
 };
 
-// "FILE:N: Invalid Data Format (reason)" for the first rejected lines, then the total.
+// "FILE:N: Invalid Data Format" for the first rejected lines, then the total.
 void printRejects(const QString& file, const kvr::DataReadReport& report)
 {
     if (report.rejectCount == 0) return;
     const QByteArray name = file.toLocal8Bit();
     const QByteArray invalid = kvr::invalidDataFormatText().toLocal8Bit();
     for (const kvr::RejectedLine& r : report.rejects)
-        std::fprintf(stderr, "%s:%lld: %s (%s)\n", name.constData(), static_cast<long long>(r.line),
-                     invalid.constData(), kvr::rejectReasonText(r.reason).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s:%lld: %s\n", name.constData(), static_cast<long long>(r.line), invalid.constData());
     const QByteArray listed = report.rejectCount > report.rejects.size()
                                   ? QByteArray(", the first ") + QByteArray::number(report.rejects.size()) + " listed"
                                   : QByteArray();
