@@ -258,7 +258,7 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     Chart1->plotLayout()->setRowStretchFactor(0, 0.001);
     Chart1->plotLayout()->setRowSpacing(0);
     legend->setVisible(true);
-    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);  // side by side, wrapped into rows
     legend->setBrush(legendSilver);
     legend->setBorderPen(QPen(QColor(96, 96, 96)));
     legend->setFont(chartFont());
@@ -465,7 +465,12 @@ void TMDIGraph::fitLegend()
     for (QCPLayoutElement* e : legend->elements(false))
         if (e) widest = qMax(widest, e->minimumOuterSizeHint().width() + legend->columnSpacing());
     const int columns = qMax(1, (Chart1->width() - 20) / widest);
-    if (legend->wrap() != columns) legend->setWrap(columns);
+    // The grid places entries by its wrap only as they are added: the ones there are laid out
+    // again, or a wider chart would keep them in one squeezed row.
+    if (legend->wrap() != columns || legend->columnCount() > columns) {
+        legend->setWrap(columns);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 }
 
 bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
