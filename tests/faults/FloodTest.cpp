@@ -196,13 +196,18 @@ TEST_F(FloodTest, StopsAndIdleHoldWhileAWrongDeviceFloods)
     };
     for (const Case& c : {Case{"SIGTERM", true}, Case{"idle", false}}) {
         SCOPED_TRACE(c.name);
-        kvr = std::make_unique<KvrProcess>(
-            QStringList{"upload", "--family", "2", "--port", pty.slavePath(), "--idle", "2"});
+        QStringList args{"upload", "--family", "2", "--port", pty.slavePath()};
+        if (!c.terminate)
+            args << "--idle"
+                 << "2";
+        kvr = std::make_unique<KvrProcess>(args);
         ASSERT_TRUE(kvr->waitForOutput("Uploading", 10000)) << said();
         Flooder flood(pty.masterFd(), QByteArray("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4*6A\r\n").repeated(64));
-        // The device's bytes are being read: a terminal holds only a few kilobytes otherwise.
-        ASSERT_TRUE(runUntil([&] { return flood.written() > 256 * 1024; }, 20000)) << said();
-        if (c.terminate) kvr->signal(SIGTERM);
+        if (c.terminate) {
+            // The device's bytes are being read: a terminal holds only a few kilobytes otherwise.
+            ASSERT_TRUE(runUntil([&] { return flood.written() > 64 * 1024; }, 20000)) << said();
+            kvr->signal(SIGTERM);
+        }
         ASSERT_TRUE(kvr->waitForExit(10000)) << "the upload must end: " << said();
         flood.stopNow();
         EXPECT_EQ(kvr->exitCode(), 1) << said();

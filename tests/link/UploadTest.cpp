@@ -1,8 +1,6 @@
 // Uploads end to end: the engine's Uploader on one side of a real pseudo-terminal, the
 // simulated unit on the other, files in a fresh program root.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "link/UploadRules.h"
 #include "link/Uploader.h"
 #include "sim/Simulator.h"
 #include "support/TestSupport.h"
@@ -346,28 +345,30 @@ TEST_F(UploadTest, StartFailuresAreReportedAndLeaveNothingArmed)
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
 }
 
-// The upload file cannot be created (here: the process may open no further file, which stops
-// even root): the start fails with the reason and arms nothing.
+// The upload file cannot be created: its name and every alternative to it are taken for each
+// second the start may fall in. The start fails with the reason and arms nothing.
 TEST_F(UploadTest, UploadFileThatCannotBeCreatedArmsNothing)
 {
     auto& s = state();
     s.InstrumentFamily = 6;
     s.DataFolder = paths::familyDataDir(6);
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit none = before;
-    none.rlim_cur = rlim_t(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 5; ++second) {
+        const QDateTime t = now.addSecs(second);
+        const QDir dated(QDir(s.DataFolder).filePath(t.date().toString("ddMMyyyy")));
+        ASSERT_TRUE(QDir().mkpath(dated.path()));
+        const QString name = "KVR_0938_" + t.time().toString("HHmmss") + ".TXT";
+        test::writeFile(dated.filePath(name), "earlier");
+        for (int k = 1; k <= Uploader::MaxAlternativeNames; ++k)
+            test::writeFile(dated.filePath(upload::alternativeName(name, k)), "earlier");
+    }
     QString failure;
     try {
         uploader.Upload_Files();
     } catch (const Error& e) {
         failure = e.text();
     }
-    ::setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_LT(now.secsTo(QDateTime::currentDateTime()), 5) << "the start fell in a second prepared for";
     EXPECT_TRUE(failure.startsWith("Cannot create the upload file")) << failure.toStdString();
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
     EXPECT_FALSE(uploader.uploadFileOpen());
