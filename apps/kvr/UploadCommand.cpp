@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
@@ -83,6 +84,7 @@ int cmdUpload(const QStringList& args)
     // From here on SIGTERM is the "Finished" button, also before the loop runs.
     StopSignals stop;
     kvr::Uploader uploader;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
     // Shorter ticks make the pauses and time-outs shorter: for tests of the link's faults.
     const int tickMs = qEnvironmentVariableIsSet("KVR_TICK_MS") ? qEnvironmentVariableIntValue("KVR_TICK_MS")
                                                                 : kvr::PacketFramer::DefaultTickMs;
@@ -108,7 +110,12 @@ int cmdUpload(const QStringList& args)
         end(stored ? code : 1);
     };
     console.onError = [&] { end(1); };
-    QObject::connect(&uploader, &kvr::Uploader::notice, [](const QString& text) { say(text); });
+    QStringList said;
+    QObject::connect(&uploader, &kvr::Uploader::notice, [&](const QString& text) {
+        if (terminal) std::fputs("\r\x1b[K", stderr);
+        say(text);
+        said.append(text);
+    });
     const bool block = info.blockUpload;
 
     QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) {
@@ -161,7 +168,20 @@ int cmdUpload(const QStringList& args)
         finish(block ? 1 : 0);
     });
 
+    // On a terminal, one progress line rewritten in place four times a second.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        std::fprintf(stderr, "\r%s\x1b[K", kvr::progressText(uploader.progress()).toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
+    if (terminal) progress.start(250);
+
     const int code = exitCode >= 0 ? exitCode : QCoreApplication::exec();
+    progress.stop();
+    if (terminal) std::fputs("\r\x1b[K", stderr);
     uploader.DonePort();
+    // The summary, less the notices already said as they came.
+    for (const QString& line : uploader.summary())
+        if (!said.contains(line)) say(line);
     return code;
 }

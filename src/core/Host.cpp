@@ -18,6 +18,7 @@ std::optional<QString> SilentHost::askSaveName(const QString&) { return std::nul
 int SilentHost::askLinesPerFile(int) { return state().LinesPerFile; }
 void SilentHost::setBusy(bool) {}
 void SilentHost::setFileOpenEnabled(bool) {}
+bool SilentHost::translationProgress(const QString&, qint64, qint64, int) { return true; }
 void SilentHost::closeDisplayWindows() {}
 void SilentHost::restoreStarted() {}
 void SilentHost::restoreEnded() {}

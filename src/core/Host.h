@@ -35,6 +35,9 @@ public:
     virtual int askLinesPerFile(int recordInterval) = 0;
     virtual void setBusy(bool busy) = 0;
     virtual void setFileOpenEnabled(bool enabled) = 0;
+    // A translation's progress, every 1024 records: records done of about `records` in all,
+    // output files finished. False cancels it.
+    virtual bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) = 0;
 
     // Windows of the frame.
     virtual void closeDisplayWindows() = 0;
@@ -72,6 +75,7 @@ public:
     int askLinesPerFile(int recordInterval) override;
     void setBusy(bool busy) override;
     void setFileOpenEnabled(bool enabled) override;
+    bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) override;
     void closeDisplayWindows() override;
     void openWindowByName(const QString& name) override;
     void restoreStarted() override;

@@ -68,6 +68,54 @@ Uploader::Uploader(QObject* parent)
 
 Uploader::~Uploader() { DonePort(); }
 
+QString progressText(const UploadProgress& p)
+{
+    const qint64 seconds = p.elapsedMs / 1000;
+    const QString clock = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (p.block) {
+        if (p.fileNumber < 0) return QStringLiteral("waiting for the unit's first file");
+        const qint64 rate = p.elapsedMs > 0 ? p.bytesStored * 1000 / p.elapsedMs : 0;
+        return QStringLiteral("file %1: %2 blocks (%3 rejected), %4 bytes, %5 B/s, %6")
+            .arg(p.fileNumber)
+            .arg(p.blocksReceived)
+            .arg(p.blocksRejected)
+            .arg(p.bytesStored)
+            .arg(rate)
+            .arg(clock);
+    }
+    if (p.sinceLastMs < 0) return QStringLiteral("waiting for the unit's first line");
+    return QStringLiteral("%1 lines, %2 bytes, last line %3 s ago")
+        .arg(p.linesStored)
+        .arg(p.bytesStored)
+        .arg(p.sinceLastMs / 1000);
+}
+
+UploadProgress Uploader::progress() const
+{
+    UploadProgress p = progress_;
+    p.elapsedMs = sinceFirst_.isValid() ? sinceFirst_.elapsed() : 0;
+    p.sinceLastMs = sinceLast_.isValid() ? sinceLast_.elapsed() : -1;
+    return p;
+}
+
+void Uploader::noticed(const QString& text)
+{
+    summary_.append(text);
+    Q_EMIT notice(text);
+}
+
+void Uploader::stored(qint64 bytes)
+{
+    if (!sinceFirst_.isValid()) sinceFirst_.start();
+    sinceLast_.start();
+    progress_.bytesStored += bytes;
+}
+
+void Uploader::fileDone()
+{
+    summary_.append(QStringLiteral("%1: %2 bytes").arg(QFileInfo(UploadFile).fileName()).arg(UploadFile.size()));
+}
+
 void Uploader::pump()
 {
     // Only what the framers' buffer has room for: the rest waits in the port and the device, so
@@ -135,6 +183,11 @@ void Uploader::Upload_Files()
     DroppedLineBytes = 0;
     storedLogs_.clear();
     cancelled_ = false;
+    summary_.clear();
+    progress_ = UploadProgress{};
+    progress_.block = familyInfo(s.InstrumentFamily).blockUpload;
+    sinceFirst_.invalidate();
+    sinceLast_.invalidate();
 
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     if (family.blockUpload) {
@@ -188,7 +241,7 @@ void Uploader::dropIncompleteLine(qsizetype heldBytes)
     inLongLine_ = false;
     if (dropped <= 0) return;
     DroppedLineBytes += dropped;
-    Q_EMIT notice(QStringLiteral("An incomplete last line of %1 bytes was not stored.").arg(dropped));
+    noticed(QStringLiteral("An incomplete last line of %1 bytes was not stored.").arg(dropped));
 }
 
 void Uploader::DonePort()
@@ -214,7 +267,7 @@ QString Uploader::createUploadFile(const QString& name)
         used = upload::alternativeName(name, k);
     }
     if (used != name)
-        Q_EMIT notice(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
+        noticed(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
     return used;
 }
 
@@ -222,9 +275,9 @@ void Uploader::onBlockFramerSilent()
 {
     // The unit went quiet in the middle of a file: what it sent is kept, and said to be incomplete.
     if (UploadFile.isOpen() && BlockCount > 0)
-        Q_EMIT notice(QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks of it.")
-                          .arg(state().CurrentFileName)
-                          .arg(BlockCount));
+        noticed(QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks of it.")
+                    .arg(state().CurrentFileName)
+                    .arg(BlockCount));
     closeUploadFile();
     Q_EMIT linkSilent();
 }
@@ -267,6 +320,7 @@ void Uploader::appendToUploadFile(QByteArrayView bytes, bool block)
 void Uploader::closeUploadFile()
 {
     if (!UploadFile.isOpen()) return;
+    fileDone();
     UploadFile.flush();
     UploadFile.close();
 }
@@ -321,9 +375,9 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
     const bool complete = BlockCount == 0;
     if (!complete) {
         status(QStringLiteral("BAD DATA"));
-        Q_EMIT notice(QStringLiteral("\"%1\" is incomplete: the unit broke it off after %2 blocks.")
-                          .arg(state().CurrentFileName)
-                          .arg(BlockCount));
+        noticed(QStringLiteral("\"%1\" is incomplete: the unit broke it off after %2 blocks.")
+                    .arg(state().CurrentFileName)
+                    .arg(BlockCount));
         closeUploadFile();
     }
     host().processMessages();
@@ -340,9 +394,16 @@ void Uploader::translateAll()
         state().CurrentFileName = log.name;
         try {
             const TranslateResult result = TranslateLog(log.number);
-            if (result.outcome == TranslateResult::Cancelled)
+            if (result.ok())
+                summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)));
+            if (result.outcome == TranslateResult::Cancelled) {
                 status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, result.message));
-            if (result.outcome == TranslateResult::Failed) ++TranslationFailures;
+                summary_.append(QStringLiteral("%1 was not translated: %2").arg(log.name, result.message));
+            }
+            if (result.outcome == TranslateResult::Failed) {
+                ++TranslationFailures;
+                summary_.append(QStringLiteral("%1 was not translated: %2").arg(log.name, result.message));
+            }
         } catch (const Error& e) {
             ++TranslationFailures;
             status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, e.text()));
@@ -367,6 +428,7 @@ void Uploader::ApdDataPacket2StringPacket(const QByteArray& line)
     // A number announced again in one transfer gets a new name: the earlier log was
     // acknowledged block by block and is kept.
     s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, FileNumber));
+    progress_.fileNumber = FileNumber;
     storedLogs_.append({FileNumber, s.CurrentFileName});
     Q_EMIT packetAccepted();
     AckDelay();
@@ -396,6 +458,8 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
         const bool resent = blockNumber == lastBlockNumber_ && data == QByteArrayView(lastBlockData_);
         if (!resent) {
             appendToUploadFile(data, true);
+            stored(data.size());
+            ++progress_.blocksReceived;
             lastBlockNumber_ = blockNumber;
             lastBlockData_ = data.toByteArray();
         }
@@ -410,6 +474,7 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
         return;
     }
     ++BadBlockCount;
+    ++progress_.blocksRejected;
     const bool cancel = BadBlockCount >= MaxBadBlocks;
     status(cancel ? QStringLiteral("BAD DATA: CAN has been sent") : QStringLiteral("BAD DATA: NAK has been sent"));
     AckDelay();
@@ -418,9 +483,9 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
     if (cancel && !cancelled_) {
         // Once per file: a unit that resends the bad block after every CAN gets CAN every time.
         cancelled_ = true;
-        Q_EMIT notice(QStringLiteral("\"%1\" had %2 bad blocks: the file was cancelled (CAN).")
-                          .arg(state().CurrentFileName)
-                          .arg(BadBlockCount));
+        noticed(QStringLiteral("\"%1\" had %2 bad blocks: the file was cancelled (CAN).")
+                    .arg(state().CurrentFileName)
+                    .arg(BadBlockCount));
         Q_EMIT cancelledFile();
     }
 }
@@ -460,6 +525,8 @@ void Uploader::captureLine(const QByteArray& line, bool lineEnds)
     longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
     inLongLine_ = !lineEnds;
     appendToUploadFile(stored, false);
+    this->stored(stored.size());
+    if (lineEnds) ++progress_.linesStored;
     if (lineEnds) Q_EMIT packetAccepted();
 }
 

@@ -1,13 +1,30 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QStringList>
 
 #include "link/ComPort.h"
 #include "link/PacketDispatcher.h"
 #include "link/PacketFramer.h"
 
 namespace kvr {
+
+// How far an upload has come, for the operator to follow.
+struct UploadProgress {
+    bool block = true;        // a block upload (files of blocks) or a text capture (lines)
+    int fileNumber = -1;      // the file being received, -1 before the first
+    int blocksReceived = 0;   // good blocks stored in this upload
+    int blocksRejected = 0;   // blocks with a wrong checksum
+    qint64 linesStored = 0;   // captured lines stored
+    qint64 bytesStored = 0;   // bytes written to the upload files
+    qint64 elapsedMs = 0;     // since the unit's first packet
+    qint64 sinceLastMs = -1;  // since the last packet stored, -1 before the first
+};
+// One line for the progress display: "file 3: 120 blocks (2 rejected), 15360 bytes,
+// 81 B/s, 3:10" or "42 lines, 2210 bytes, last line 3 s ago".
+QString progressText(const UploadProgress& p);
 
 // The instrument link: the serial port ApdComPort1, its four packet framers and the upload
 // protocols (the block protocol of families 2 and 7, the text capture of the others). Owned by
@@ -78,6 +95,10 @@ public:
         QString name;
     };
     const QList<StoredLog>& storedLogs() const { return storedLogs_; }
+    UploadProgress progress() const;
+    // What the upload did, for its end: each file received with its size, each translation
+    // with its files, and every notice (what was not stored, names changed).
+    const QStringList& summary() const { return summary_; }
     // The current file had so many bad blocks that it was cancelled (CAN); until its EOT or the
     // next announcement.
     bool fileCancelled() const { return cancelled_; }
@@ -147,6 +168,13 @@ private:
     bool captureStopped_ = false;
     bool longLineHasCr_ = false;
     QList<StoredLog> storedLogs_;
+    QStringList summary_;
+    UploadProgress progress_;
+    QElapsedTimer sinceFirst_;
+    QElapsedTimer sinceLast_;
+    void stored(qint64 bytes);
+    void noticed(const QString& text);
+    void fileDone();
     // The upload's name as first given; each file's name derives from it.
     QString baseName_;
     bool cancelled_ = false;

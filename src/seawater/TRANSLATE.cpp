@@ -201,8 +201,12 @@ struct PendingFile {
     QString final;
 };
 
+// The operator stopped the translation at its progress report.
+struct Stopped {};
+}  // namespace
+
 // "a, b and c", at most ten names.
-QString nameList(const QStringList& names)
+QString fileNameList(const QStringList& names)
 {
     constexpr int Shown = 10;
     QStringList shown = names.mid(0, Shown);
@@ -211,6 +215,8 @@ QString nameList(const QStringList& names)
     const QString last = shown.takeLast();
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
+
+namespace {
 
 class Translation {
 public:
@@ -229,6 +235,8 @@ public:
 private:
     std::optional<TranslateResult> resolveOutputName();
     std::optional<TranslateResult> commit();
+    TranslateResult stopped();
+    void reportProgress(qint64 records);
     void createOutput();
     void readHeader();
     void headerLine(const QString& line);
@@ -248,6 +256,7 @@ private:
     int code_ = 0;
     qint64 startMs_ = 0;
     int sequence_ = 1;
+    QStringList written_;
 };
 
 TranslateResult Translation::run()
@@ -271,18 +280,44 @@ TranslateResult Translation::run()
         return {TranslateResult::Failed,
                 QStringLiteral("%1 has the parameter set code %2, which installs no field: nothing was written")
                     .arg(logName_)
-                    .arg(code_)};
+                    .arg(code_),
+                {}};
     if (index_ == 0) {
         host().setBusy(false);
         const qint64 interval = st_.RecordInterval;
         st_.LinesPerFile = host().askLinesPerFile(int(std::clamp<qint64>(interval, INT_MIN, INT_MAX)));
         host().setBusy(true);
     }
-    translateRecords();
+    try {
+        translateRecords();
+    } catch (const Stopped&) {
+        return stopped();
+    }
     log_.close();
     out_.close();
     if (auto cancelled = commit()) return *cancelled;
-    return {};
+    return {TranslateResult::Done, QString(), written_};
+}
+
+// Stopped by the operator: the files that were complete go in place, the one being written
+// does not.
+TranslateResult Translation::stopped()
+{
+    out_.closeQuietly();
+    if (!pending_.isEmpty()) QFile::remove(pending_.takeLast().temporary);
+    if (auto refused = commit()) return *refused;
+    return {TranslateResult::Cancelled,
+            written_.isEmpty() ? QStringLiteral("Translation cancelled: no file was complete")
+                               : QStringLiteral("Translation cancelled; complete: ") + fileNameList(written_),
+            written_};
+}
+
+void Translation::reportProgress(qint64 records)
+{
+    qint64 recordBytes = 0;
+    for (LogField f : set_->fields) recordBytes += logFieldInfo(f).width;
+    const qint64 estimate = std::max(records, log_.size() / std::max<qint64>(1, recordBytes));
+    if (!host().translationProgress(logName_, records, estimate, sequence_ - 1)) throw Stopped();
 }
 
 // The overwrite question for the first output. Cancelled when the operator declined to
@@ -299,7 +334,8 @@ std::optional<TranslateResult> Translation::resolveOutputName()
         if (!picked)
             return TranslateResult{
                 TranslateResult::Cancelled,
-                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName))};
+                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName)),
+                {}};
         st_.CurrentFileName = *picked;
     }
 }
@@ -322,12 +358,14 @@ std::optional<TranslateResult> Translation::commit()
     }
     if (policy_ == OutputPolicy::RefuseExisting && !existing.isEmpty())
         return TranslateResult{TranslateResult::Cancelled,
-                               nameList(existing) + (existing.size() == 1 ? QStringLiteral(" exists and was not "
-                                                                                           "overwritten")
-                                                                          : QStringLiteral(" exist and were not "
-                                                                                           "overwritten"))};
+                               fileNameList(existing) + (existing.size() == 1 ? QStringLiteral(" exists and was not "
+                                                                                               "overwritten")
+                                                                              : QStringLiteral(" exist and were not "
+                                                                                               "overwritten")),
+                               {}};
     while (!pending_.isEmpty()) {
         commitFile(pending_.front().temporary, pending_.front().final).orThrow();
+        written_.append(fileNameOnly(pending_.front().final));
         pending_.removeFirst();
     }
     return std::nullopt;
@@ -405,8 +443,10 @@ void Translation::translateRecords()
     DateCache dates;
     qint64 recordMs = startMs_;
     qint64 inFile = 0;
+    qint64 records = 0;
 
     while (log_.hasMore()) {
+        if ((++records & 1023) == 0) reportProgress(records);
         st_.Samples.forgetRows();
         const qint64 timeMs = recordMs;
         // A corrupt header with the longest interval would run the clock out of 64 bits.
@@ -482,9 +522,9 @@ TranslateResult TranslateLog(int index, OutputPolicy policy)
         Translation translation(index, policy);
         result = translation.run();
     } catch (const Error& e) {
-        result = {TranslateResult::Failed, e.text()};
+        result = {TranslateResult::Failed, e.text(), {}};
     } catch (const std::exception& e) {
-        result = {TranslateResult::Failed, QString::fromLocal8Bit(e.what())};
+        result = {TranslateResult::Failed, QString::fromLocal8Bit(e.what()), {}};
     }
     host().setBusy(false);
     if (result.outcome == TranslateResult::Failed)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace kvr {
 
@@ -8,9 +9,13 @@ namespace kvr {
 struct TranslateResult {
     enum Outcome { Done, Cancelled, Failed };
     Outcome outcome = Done;
-    QString message;  // why it was cancelled or failed
+    QString message;      // why it was cancelled or failed
+    QStringList written;  // the files put in place: Header.Txt, then the outputs in order
     bool ok() const { return outcome == Done; }
 };
+
+// "Header.Txt, 0_KVR_0471_134001.000 and 0_KVR_0471_134001.001" (at most ten names).
+QString fileNameList(const QStringList& names);
 
 // What happens to output files that exist already.
 enum class OutputPolicy {
@@ -25,7 +30,9 @@ enum class OutputPolicy {
 // the whole translation has succeeded, so a failure leaves no empty or partial file and the
 // files that were there stay as they were. A failure shows "Translation failed: " and the
 // reason in status panel 0; a cancelled overwrite question opens no file. A name that is a
-// symbolic link or not a regular file is never written (Failed, naming it).
+// symbolic link or not a regular file is never written (Failed, naming it). The host sees the
+// progress of a long translation and may stop it: the output files that were complete are put
+// in place and named (Cancelled), the one being written is dropped.
 TranslateResult TranslateLog(int index, OutputPolicy policy = OutputPolicy::AskForFirst);
 
 }  // namespace kvr

@@ -144,6 +144,47 @@ TEST_F(UploadTest, BadChecksumIsAnsweredWithNakAndTheResentBlockWrittenOnce)
     EXPECT_EQ(repliesOf(*sim), QByteArray() + ACK + ACK + NAK + ACK + NAK + ACK + ACK + ACK);
 }
 
+// What the operator follows: the progress line, and at the end each file with its size and each
+// translation with its files.
+TEST(UploadProgress, TextForTheOperator)
+{
+    UploadProgress block;
+    EXPECT_EQ(progressText(block), "waiting for the unit's first file");
+    block.fileNumber = 3;
+    block.blocksReceived = 120;
+    block.blocksRejected = 2;
+    block.bytesStored = 15360;
+    block.elapsedMs = 190500;
+    EXPECT_EQ(progressText(block), "file 3: 120 blocks (2 rejected), 15360 bytes, 80 B/s, 3:10");
+    UploadProgress text;
+    text.block = false;
+    EXPECT_EQ(progressText(text), "waiting for the unit's first line");
+    text.linesStored = 42;
+    text.bytesStored = 2210;
+    text.sinceLastMs = 3400;
+    EXPECT_EQ(progressText(text), "42 lines, 2210 bytes, last line 3 s ago");
+}
+
+TEST_F(UploadTest, ProgressAndSummaryOfABlockUpload)
+{
+    SimulatorConfig c;
+    c.logs = {{0, Simulator::syntheticLog(3, 0, 2)}};
+    c.badChecksum = {{0, 1}};
+    QList<bool> ended;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
+    start(2, c);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000));
+    const UploadProgress p = uploader.progress();
+    EXPECT_EQ(p.fileNumber, 0);
+    EXPECT_EQ(p.blocksReceived, 3);
+    EXPECT_EQ(p.blocksRejected, 1);
+    EXPECT_EQ(p.bytesStored, 3 * 128);
+    const QString log = "0_KVR_0471_" + stamp() + ".BIN";
+    ASSERT_GE(uploader.summary().size(), 2) << uploader.summary().join('\n').toStdString();
+    EXPECT_EQ(uploader.summary()[0], log + ": 384 bytes");
+    EXPECT_EQ(uploader.summary()[1], log + " translated into Header.Txt and 0_KVR_0471_" + stamp() + ".000");
+}
+
 TEST_F(UploadTest, FifthBadBlockOfAFileIsAnsweredWithCan)
 {
     SimulatorConfig c;

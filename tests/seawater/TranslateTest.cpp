@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include "LogBuilder.h"
 #include "core/AppState.h"
 #include "seawater/TRANSLATE.h"
@@ -245,6 +247,48 @@ TEST_F(Translate, ExtensionsPast009And099AndLaterFilesReplacedWithoutAsking)
     for (const auto& c : cases) EXPECT_EQ(out(c.ext), header + c.line) << c.ext;
     EXPECT_FALSE(exists("103"));
     EXPECT_FALSE(exists("0010"));
+}
+
+// A long translation reports its progress, and the operator may stop it: the complete files are
+// put in place and named, the one being written is not left behind.
+TEST_F(Translate, ProgressIsReportedAndCancellingKeepsTheCompleteFiles)
+{
+    LogBuilder b;
+    b.header(1, 11, 1, 1, {1, 2, 0, 24, 0, 0, 0});
+    const int records = 400000;
+    for (int i = 0; i < records; ++i) b.u16(i % 1000);
+    b.endMarker();
+    host_.linesPerFileAnswer = 100000;
+    ASSERT_TRUE(run(b.bytes).ok());
+    ASSERT_FALSE(host_.progressReports.isEmpty()) << "a translation of this length reports";
+    for (const auto& r : host_.progressReports) {
+        EXPECT_LE(r.done, r.records);
+        EXPECT_NEAR(double(r.records), double(records), records * 0.01);
+    }
+
+    // Again, stopped at the first report that falls after two complete files.
+    for (const char* ext : {"000", "001", "002", "003", "004"}) QFile::remove(outName(ext));
+    QFile::remove("Header.Txt");
+    host_.progressReports.clear();
+    struct Cancelling : test::RecordingHost {
+        bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) override
+        {
+            RecordingHost::translationProgress(log, done, records, filesDone);
+            return filesDone < 2;
+        }
+    } cancelling;
+    cancelling.linesPerFileAnswer = 100000;
+    setHost(&cancelling);
+    const TranslateResult r = run(b.bytes);
+    setHost(&host_);
+    EXPECT_EQ(r.outcome, TranslateResult::Cancelled);
+    EXPECT_EQ(r.written, QStringList({"Header.Txt", outName("000"), outName("001")}));
+    EXPECT_TRUE(r.message.contains(outName("001"))) << r.message.toStdString();
+    EXPECT_TRUE(exists("000"));
+    EXPECT_TRUE(exists("001"));
+    EXPECT_FALSE(exists("002")) << "the file being written is dropped";
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")), QStringList())
+        << "no temporary file is left";
 }
 
 TEST_F(Translate, FileNumber255MidnightStartAndTwoDigitYear)

@@ -48,6 +48,12 @@ int RecordingHost::askLinesPerFile(int recordInterval)
     return linesPerFileAnswer;
 }
 
+bool RecordingHost::translationProgress(const QString&, qint64 done, qint64 records, int filesDone)
+{
+    progressReports.append({done, records, filesDone});
+    return true;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -29,6 +29,8 @@ public:
     std::optional<QString> askSaveName(const QString& folder) override;
     int askLinesPerFile(int recordInterval) override;
     void setBusy(bool busy) override { busy_ = busy; }
+    // Records the reports and lets the translation go on.
+    bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) override;
 
     QStringList statusLog[3];  // every text written to each panel, in order
     QStringList questions;
@@ -37,6 +39,11 @@ public:
     int linesPerFileAnswer = 16360;
     QList<int> askedIntervals;
     bool busy_ = false;
+    struct Report {
+        qint64 done, records;
+        int filesDone;
+    };
+    QList<Report> progressReports;
 };
 
 QByteArray readFile(const QString& path);

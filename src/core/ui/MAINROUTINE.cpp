@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -31,6 +32,7 @@
 #include "displays/ui/SCROLLWIN.h"
 #include "link/Uploader.h"
 #include "link/ui/SELECTION_4.h"
+#include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 #include "seawater/ui/FileSizeSelect.h"
 
@@ -317,7 +319,12 @@ void TMainForm::Button1Click()
         QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
     }
     state().CurrentFileName = dialogFileName;
-    TranslateLog(0);  // a failure is shown in status panel 0
+    const TranslateResult result = TranslateLog(0);  // a failure is shown in status panel 0
+    if (result.ok())
+        QMessageBox::information(this, QStringLiteral("Translate File"),
+                                 QStringLiteral("The log was translated into %1.").arg(fileNameList(result.written)));
+    else if (result.outcome == TranslateResult::Cancelled)
+        QMessageBox::information(this, QStringLiteral("Translate File"), result.message);
 }
 
 void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
@@ -432,6 +439,44 @@ void TMainForm::setBusy(bool busy)
     } else if (busyDepth_ > 0 && --busyDepth_ == 0) {
         QApplication::restoreOverrideCursor();
     }
+}
+
+bool TMainForm::translationProgress(const QString& log, qint64 done, qint64 records, int filesDone)
+{
+    // Reports come every 1024 records while a translation runs: without one for half a
+    // second, it has ended, and its progress window goes.
+    if (!translationIdle_) {
+        translationIdle_ = new QTimer(this);
+        translationIdle_->setSingleShot(true);
+        translationIdle_->setInterval(500);
+        connect(translationIdle_, &QTimer::timeout, this, [this] {
+            if (translating_) translating_->close();
+            translationClock_.invalidate();
+        });
+    }
+    translationIdle_->start();
+    if (!translationClock_.isValid()) translationClock_.start();
+    // Shown once a translation has run for a moment, brought up to date ten times a second.
+    const bool due = translating_ ? sinceShown_.elapsed() >= 100 : translationClock_.elapsed() >= 300;
+    if (due) {
+        sinceShown_.start();
+        if (!translating_) {
+            translating_ = new QProgressDialog(this);
+            translating_->setWindowTitle(QStringLiteral("Translating"));
+            translating_->setWindowModality(Qt::WindowModal);
+            translating_->setMinimumDuration(0);
+            translating_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        translating_->setLabelText(QStringLiteral("%1\n%2 of about %3 records, %4 output files complete")
+                                       .arg(fileNameOnly(log))
+                                       .arg(done)
+                                       .arg(records)
+                                       .arg(filesDone));
+        translating_->setMaximum(int(std::min<qint64>(records, INT_MAX)));
+        translating_->setValue(int(std::min<qint64>(done, INT_MAX)));
+    }
+    QCoreApplication::processEvents();
+    return !translating_ || !translating_->wasCanceled();
 }
 
 void TMainForm::setFileOpenEnabled(bool enabled) { FileOpen1->setEnabled(enabled); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include "core/Host.h"
 
 class QMdiSubWindow;
+class QProgressDialog;
 
 namespace kvr {
 class Uploader;
@@ -83,6 +85,7 @@ public:
     int askLinesPerFile(int recordInterval) override;
     void setBusy(bool busy) override;
     void setFileOpenEnabled(bool enabled) override;
+    bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) override;
     void closeDisplayWindows() override;
     void openWindowByName(const QString& name) override { OpenWindowByName(name); }
     void restoreStarted() override;
@@ -107,6 +110,11 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[3] = {};
     std::unique_ptr<Uploader> uploader_;
+    // The progress of the translation under way; made when one takes long enough to need it.
+    QPointer<QProgressDialog> translating_;
+    QElapsedTimer translationClock_;
+    QElapsedTimer sinceShown_;
+    QTimer* translationIdle_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
     int busyDepth_ = 0;

@@ -20,6 +20,20 @@ TCommunicate4::TCommunicate4(QWidget* parent) : QDialog(parent)
     for (const char* text :
          {"Select UPLOAD. ", "When KVR has FINISHED UPLOADING DATA select EXIT", "Select Finished Button , below."})
         layout->addWidget(new QLabel(QString::fromLatin1(text), this));
+    Progress = new QLabel(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Progress->setMinimumWidth(
+        QFontMetrics(Progress->font())
+            .horizontalAdvance(QStringLiteral("file 99: 9999 blocks (99 rejected), 9999999 bytes, 9999 B/s, 999:59")) +
+        16);
+    layout->addWidget(Progress);
+    Summary = new QPlainTextEdit(this);
+    Summary->setObjectName(QStringLiteral("Summary"));
+    Summary->setReadOnly(true);
+    Summary->setMinimumHeight(90);
+    Summary->setPlaceholderText(QStringLiteral("What the upload stored appears here when it ends."));
+    layout->addWidget(Summary);
     OKButton = new QPushButton(QStringLiteral("Finished"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
@@ -28,6 +42,39 @@ TCommunicate4::TCommunicate4(QWidget* parent) : QDialog(parent)
     row->addWidget(OKButton);
     layout->addLayout(row);
     connect(OKButton, &QPushButton::clicked, this, [this] { guard([this] { OKButtonClick(); }); });
+
+    progressTimer_.setInterval(250);
+    connect(&progressTimer_, &QTimer::timeout, this, &TCommunicate4::updateProgress);
+}
+
+void TCommunicate4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Uploader& uploader = forms().MainForm->uploader();
+    Summary->clear();
+    updateProgress();
+    progressTimer_.start();
+    // Connected while shown: the dialog lives for the whole run, uploads come and go.
+    connect(
+        &uploader, &Uploader::notice, this, [this](const QString& text) { Summary->appendPlainText(text); },
+        Qt::UniqueConnection);
+    connect(&uploader, &Uploader::transferEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
+    connect(&uploader, &Uploader::captureEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
+}
+
+void TCommunicate4::hideEvent(QHideEvent* event)
+{
+    progressTimer_.stop();
+    disconnect(&forms().MainForm->uploader(), nullptr, this, nullptr);
+    QDialog::hideEvent(event);
+}
+
+void TCommunicate4::updateProgress() { Progress->setText(progressText(forms().MainForm->uploader().progress())); }
+
+void TCommunicate4::showSummary()
+{
+    updateProgress();
+    Summary->setPlainText(forms().MainForm->uploader().summary().join(QLatin1Char('\n')));
 }
 
 void TCommunicate4::OKButtonClick()

@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kvr::ui {
 
@@ -12,6 +15,18 @@ public:
     void OKButtonClick();
 
     QPushButton* OKButton = nullptr;
+    // Beside the documented labels: how far the upload has come, and at its end what it did.
+    QLabel* Progress = nullptr;
+    QPlainTextEdit* Summary = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void updateProgress();
+    void showSummary();
+    QTimer progressTimer_;
 };
 
 }  // namespace kvr::ui
