@@ -356,7 +356,14 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
         ended = true;
         log = state().CurrentFileName;
     });
-    When finished([&] { return ended; }, [] { click(ui::forms().Communicate4->OKButton); });
+    QString summary;
+    When finished([&] { return ended; },
+                  [&] {
+                      settle(300);
+                      summary = ui::forms().Communicate4->Summary->toPlainText();
+                      screenshot("upload-summary");
+                      click(ui::forms().Communicate4->OKButton);
+                  });
     runUpload();
     EXPECT_TRUE(answer.done());
     EXPECT_TRUE(askedOnTop) << "the file-size dialog has the keyboard";
@@ -368,6 +375,9 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("Header.Txt")));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(stem + ".000")));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(stem + ".001"))) << "1000 lines hold the whole log";
+    EXPECT_TRUE(summary.contains(stem + ".BIN: 512 bytes")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(stem + ".BIN translated into Header.Txt and " + stem + ".000"))
+        << summary.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
 }
 
@@ -378,7 +388,7 @@ protected:
 
 TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
 {
-    QString name;
+    QString name, progress;
     When finished(
         [&] {
             name = state().CurrentFileName;
@@ -387,7 +397,9 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
                    test::readFile(QDir::current().filePath(name)).count('\n') == 2 &&
                    ui::forms().MainForm->uploader().ApdDataPacket4.collected() == "#3\t15/10";
         },
-        [] {
+        [&] {
+            settle(300);
+            progress = ui::forms().Communicate4->Progress->text();
             screenshot("capture-before-finished");
             click(ui::forms().Communicate4->OKButton);
         });
@@ -395,6 +407,7 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
     ASSERT_TRUE(finished.done());
     EXPECT_EQ(test::readFile(QDir::current().filePath(name)),
               "#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n");
+    EXPECT_TRUE(progress.startsWith("2 lines, 56 bytes, last line")) << progress.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
 }
 
