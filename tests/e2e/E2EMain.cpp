@@ -14,13 +14,16 @@
 
 namespace {
 std::atomic<qint64> heartbeat{0};
+}  // namespace
 
+namespace kvr::e2e {
 qint64 nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
+}  // namespace kvr::e2e
+using kvr::e2e::nowMs;
 
 int main(int argc, char** argv)
 {
@@ -41,6 +44,13 @@ int main(int argc, char** argv)
     std::thread([] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const qint64 step = kvr::e2e::randomRun().stepStartedMs;
+            if (kvr::e2e::randomRun().running && step > 0 && nowMs() - step > 60000) {
+                std::fprintf(stderr, "\nOne step has not ended in 60 s: the program is stuck.%s\n",
+                             kvr::e2e::randomRun().describe().c_str());
+                std::fflush(stderr);
+                std::abort();
+            }
             if (nowMs() - heartbeat > 5000) {
                 std::fprintf(stderr, "\nThe event loop has not turned for 5 s: the program hangs.%s\n",
                              kvr::e2e::randomRun().describe().c_str());

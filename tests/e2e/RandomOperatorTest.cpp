@@ -210,7 +210,11 @@ TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
     int steps = 0;
     QString did;
     while (clock.elapsed() < run.seconds * 1000LL) {
-        step(below(14), did);
+        const int action = below(14);
+        run.beginStep("action " + std::to_string(action) + " after step " + std::to_string(steps) + " (\"" +
+                          did.toStdString() + "\")",
+                      nowMs());
+        step(action, did);
         ++steps;
         ASSERT_TRUE(errors.isEmpty()) << "after \"" << did.toStdString() << "\" (step " << steps
                                       << "): " << errors.join("\n").toStdString();
