@@ -22,7 +22,8 @@ public:
     }
 };
 
-// "FILE:N: Invalid Data Format (reason)" for the first rejected lines, then the total.
+}  // namespace
+
 void printRejects(const QString& file, const kvr::DataReadReport& report)
 {
     if (report.rejectCount == 0) return;
@@ -40,6 +41,7 @@ void printRejects(const QString& file, const kvr::DataReadReport& report)
     std::fflush(stderr);
 }
 
+namespace {
 // The buffered rows as tab-separated text: a heading of captions and units, then one line per
 // row, oldest first.
 QByteArray rowsText()
