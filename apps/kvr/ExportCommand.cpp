@@ -48,6 +48,8 @@ int cmdExport(const QStringList& args)
     if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 
+    // Refused at once rather than after reading a long file.
+    kvr::checkExportTarget(out, options.overwrite);
     kvr::DataReadReport report;
     const kvr::DeploymentData data = kvr::readDeployment(file, report);
     printRejects(file, report);

@@ -62,10 +62,7 @@ void appendNumber(QByteArray& out, double v)
 template <typename Write>
 void writeInPlace(const QString& path, bool overwrite, Write write)
 {
-    const QFileInfo info(path);
-    if (!overwrite && (info.exists() || info.isSymLink()))
-        throw Error(QStringLiteral("\"%1\" exists and is not replaced; --overwrite replaces it.").arg(path));
-    checkReplaceable(path).orThrow();
+    checkExportTarget(path, overwrite);
     QFile temp;
     createTemporaryBeside(temp, path).orThrow();
     const QString tempName = temp.fileName();
@@ -281,6 +278,14 @@ void writeNetCdf(const DeploymentData& data, const QString& path, const ExportOp
     nc.close();
 }
 }  // namespace
+
+void checkExportTarget(const QString& path, bool overwrite)
+{
+    const QFileInfo info(path);
+    if (!overwrite && (info.exists() || info.isSymLink()))
+        throw Error(QStringLiteral("\"%1\" exists and is not replaced; --overwrite replaces it.").arg(path));
+    checkReplaceable(path).orThrow();
+}
 
 QString isoUtcText(double seconds) { return isoText(seconds); }
 

@@ -28,6 +28,10 @@ QString defaultExportName(const QString& source, ExportFormat format);
 // or FIFO at path always. Throws kvr::Error with the reason; no file is left under path then.
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options);
 
+// Refuses path before any work: it exists and overwrite is false, or a link, folder or FIFO
+// has the name. Throws kvr::Error.
+void checkExportTarget(const QString& path, bool overwrite);
+
 // Seconds since 1970 of the instrument's clock as UTC.
 inline double utcSeconds(double clockSeconds, double utcOffsetHours) { return clockSeconds - utcOffsetHours * 3600.0; }
 
