@@ -9,7 +9,7 @@ namespace kvr {
 
 // A child window of the frame as the settings writer sees it.
 struct ChildWindowInfo {
-    enum Kind { Scroll, Graph, Other };
+    enum Kind { Scroll, Graph, Deployment, Other };
     Kind kind = Other;
     int screenNumber = 0;
     WindowLayout layout;  // Style, geometry and (scroll/graph) colour and font

@@ -6,6 +6,34 @@
 namespace kvr {
 
 namespace {
+// Plain decimals ("-12.470") with at most 15 digits: the digits as an integer, exact in a
+// double, divided by an exact power of ten is the correctly rounded value, the same as
+// from_chars gives, at a fraction of its cost (files hold millions of values).
+std::optional<double> plainDecimal(const char* b, const char* e)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = b < e && *b == '-';
+    if (negative) ++b;
+    long long digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; b < e; ++b) {
+        if (*b >= '0' && *b <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + (*b - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (*b == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    const double v = double(digits) / powers[decimals < 0 ? 0 : decimals];
+    return negative ? -v : v;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
 
@@ -21,6 +49,7 @@ std::optional<double> numberFromText(QByteArrayView text)
         if (b < e && (*b == '+' || *b == '-')) return std::nullopt;
     }
     if (b == e) return std::nullopt;
+    if (const auto plain = plainDecimal(b, e)) return plain;
     double v = 0;
     const auto [end, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || end != e || !std::isfinite(v)) return std::nullopt;

@@ -18,6 +18,7 @@ struct WindowLayout {
     qint32 Left = 0;
     qint32 Width = 320;
     qint32 Height = 240;
+    QString FilePath;  // a deployment graph's data file
 };
 
 }  // namespace kvr
