@@ -5,7 +5,8 @@
 //   - zoom and pan steps at widths from the whole file down to a minute;
 //   - the NetCDF export against the read;
 //   - `kvr plot` and `kvr export` as processes, start included.
-// Usage: bench_deployment [LINES] [PATH-TO-kvr]
+// Usage: bench_deployment [LINES] [PATH-TO-kvr]; with KVR_BENCH_DIR set the file is written
+// there and kept (for screenshots and profiles).
 #include <malloc.h>
 #include <QApplication>
 #include <QDir>
@@ -88,8 +89,9 @@ int main(int argc, char** argv)
     const QString kvrProgram = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                         : QCoreApplication::applicationDirPath() + QStringLiteral("/../apps/kvr");
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/0_KVR_0473_000000.000");
-    writeFile(file, lines);
+    const QString keep = qEnvironmentVariable("KVR_BENCH_DIR");
+    const QString file = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/0_KVR_0473_000000.000");
+    if (keep.isEmpty() || !QFileInfo::exists(file)) writeFile(file, lines);
     std::printf("file: %lld lines, %.1f MB\n", static_cast<long long>(lines), double(QFileInfo(file).size()) / 1e6);
 
     // Warm the page cache as an operator's second look would find it; the first read from a

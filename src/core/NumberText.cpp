@@ -1,5 +1,6 @@
 #include "core/NumberText.h"
 
+#include <QtGlobal>
 #include <charconv>
 #include <cmath>
 
@@ -15,22 +16,20 @@ std::optional<double> plainDecimal(const char* b, const char* e)
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = b < e && *b == '-';
     if (negative) ++b;
-    long long digits = 0;
-    int count = 0;
-    int decimals = -1;
-    for (; b < e; ++b) {
-        if (*b >= '0' && *b <= '9') {
-            if (++count > 15) return std::nullopt;
-            digits = digits * 10 + (*b - '0');
-            if (decimals >= 0) ++decimals;
-        } else if (*b == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
+    const char* const start = b;
+    unsigned long long digits = 0;
+    for (; b < e && unsigned(*b - '0') < 10; ++b) digits = digits * 10 + unsigned(*b - '0');
+    qsizetype count = b - start;
+    qsizetype decimals = 0;
+    if (b < e && *b == '.') {
+        const char* const fraction = ++b;
+        for (; b < e && unsigned(*b - '0') < 10; ++b) digits = digits * 10 + unsigned(*b - '0');
+        decimals = b - fraction;
+        count += decimals;
     }
-    if (count == 0) return std::nullopt;
-    const double v = double(digits) / powers[decimals < 0 ? 0 : decimals];
+    // Longer digit strings may overflow or lose exactness: from_chars reads them.
+    if (b != e || count == 0 || count > 15) return std::nullopt;
+    const double v = double(digits) / powers[decimals];
     return negative ? -v : v;
 }
 

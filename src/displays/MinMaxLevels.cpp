@@ -21,11 +21,17 @@ MinMaxLevels::MinMaxLevels(const std::vector<double>& values) : values_(&values)
 {
     // Level 0 from the samples; every further level from the one below.
     std::vector<MinMax> level((values.size() + baseBlock - 1) / baseBlock, none);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const double v = values[i];
-        MinMax& m = level[i / baseBlock];
-        if (v < m.min) m.min = v;
-        if (v > m.max) m.max = v;
+    for (size_t k = 0; k < level.size(); ++k) {
+        const size_t end = std::min(values.size(), (k + 1) * baseBlock);
+        double lo = inf, hi = -inf;
+        // Written as selections so that the compiler can use min/max instructions; a gap
+        // (NaN) compares false and leaves both as they were.
+        for (size_t i = k * baseBlock; i < end; ++i) {
+            const double v = values[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        level[k] = {lo, hi};
     }
     while (level.size() > 1) {
         std::vector<MinMax> next((level.size() + factor - 1) / factor, none);

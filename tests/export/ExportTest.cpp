@@ -18,24 +18,6 @@ using namespace kvr;
 using namespace kvr::test;
 
 namespace {
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProcessRun runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ProcessRun r;
-    if (!p.waitForFinished(120000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
 // The rows the reader gives for a file, as the buffer holds them: times and value texts.
 struct ReaderRows {
     QStringList captions;
@@ -75,10 +57,10 @@ protected:
         out_ = home() + QStringLiteral("/out");
         QDir().mkpath(out_);
     }
-    ProcessRun kvr(const QStringList& args) { return runProcess(kvr_, args); }
+    ProcessRun kvr(const QStringList& args) { return runProgram(kvr_, args); }
     QJsonObject readNetCdf(const QString& path)
     {
-        const ProcessRun r = runProcess(QStringLiteral("/usr/bin/python3"),
+        const ProcessRun r = runProgram(QStringLiteral("/usr/bin/python3"),
                                         {QStringLiteral(KVR_TEST_DATA "/export/read_export.py"), path});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return QJsonDocument::fromJson(r.out).object();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "core/AppState.h"
 #include "core/Paths.h"
@@ -46,6 +47,22 @@ int RecordingHost::askLinesPerFile(int recordInterval)
 {
     askedIntervals.append(recordInterval);
     return linesPerFileAnswer;
+}
+
+ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs)
+{
+    QProcess p;
+    p.start(program, args);
+    ProcessRun r;
+    if (!p.waitForFinished(deadlineMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
 }
 
 QByteArray readFile(const QString& path)
