@@ -98,6 +98,22 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+TEST_F(DeploymentWindow, AnOffscreenPictureHasAColumnForEveryPixel)
+{
+    // `kvr plot` draws a chart that is never shown: its columns must be the picture's.
+    DataReadReport report;
+    auto data = std::make_shared<const DeploymentData>(readDeployment(writeDeployment(home(), 100000, 3), report));
+    QCustomPlot chart;
+    ui::DeploymentChart plot(&chart, data);
+    plot.setChannels({2});
+    plot.save(home() + QStringLiteral("/p.png"), 1600, 900);
+    const int columns = chart.axisRect()->width();
+    EXPECT_GT(columns, 1000);
+    EXPECT_GE(chart.graph(0)->dataCount(), columns);
+    EXPECT_LE(chart.graph(0)->dataCount(), 2 * columns + 2);
+    EXPECT_EQ(valueRange(chart.graph(0)).upper, 99.0);
+}
+
 TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
 {
     const QString file = writeDeployment(home(), 500, 7);

@@ -105,8 +105,10 @@ qsizetype DeploymentChart::nearestRow(double t) const
 void DeploymentChart::save(const QString& path, int width, int height)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    // Lay the chart out at the picture's size first, so the pixel columns are the picture's.
+    // Lay the chart out at the picture's size first, so the pixel columns are the picture's:
+    // a chart that is not on screen gets no resize event, so its viewport is set here.
     chart_->resize(width, height);
+    chart_->setViewport(QRect(0, 0, width, height));
     chart_->replot(QCustomPlot::rpImmediateRefresh);
     redraw();
     chart_->replot(QCustomPlot::rpImmediateRefresh);
