@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <thread>
 
 #include "core/Error.h"
 
@@ -12,7 +13,20 @@ namespace kvr::ui {
 DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const DeploymentData> data)
     : chart_(chart), data_(std::move(data))
 {
-    for (const auto& column : data_->values) levels_.push_back(std::make_unique<MinMaxLevels>(column));
+    // The channels' levels are independent: half of them are built on a second thread.
+    const size_t n = data_->values.size();
+    levels_.resize(n);
+    auto build = [this](size_t first, size_t step) {
+        for (size_t c = first; c < levels_.size(); c += step)
+            levels_[c] = std::make_unique<MinMaxLevels>(data_->values[c]);
+    };
+    if (n > 1 && data_->times.size() > 100000) {
+        std::thread other(build, 1, 2);
+        build(0, 2);
+        other.join();
+    } else {
+        build(0, 1);
+    }
     styleChart(chart_);
     // Time zooms; each channel axis fits what is in view.
     chart_->axisRect()->setRangeZoom(Qt::Horizontal);
