@@ -74,8 +74,11 @@ TMDIDeployment::TMDIDeployment(TMainForm& main, std::shared_ptr<const Deployment
     view_->setPen(QPen(Qt::white));
     view_->setBrush(QBrush(QColor(255, 255, 255, 60)));
     overview->centreOn = [this](double t) {
-        const QCPRange r = Chart1->xAxis->range();
-        Chart1->xAxis->setRange(t - r.size() / 2, t + r.size() / 2);
+        // The view keeps its width and stays within the deployment.
+        const QCPRange all = plot_->fullRange();
+        const double width = qMin(Chart1->xAxis->range().size(), all.size());
+        const double lower = qBound(all.lower, t - width / 2, all.upper - width);
+        Chart1->xAxis->setRange(lower, lower + width);
     };
 
     Readout = new QLabel(this);
