@@ -21,6 +21,6 @@ int main()
     double full = 0;
     for (int rep = 0; rep < 5; ++rep) full = timeRows(200000);
     std::printf("append while filling: %.0f ns/row\nappend when full:     %.0f ns/row (rows kept: %d)\n", filling, full,
-                buffer.SampleCount);
+                int(buffer.SampleCount));
     return 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-class BenchHost : public kvr::Host {
+class BenchHost : public kvr::SilentHost {
 public:
     int askLinesPerFile(int) override { return 16360; }
     bool confirm(const QString&) override { return true; }

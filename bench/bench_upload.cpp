@@ -11,15 +11,15 @@
 #include "core/AppState.h"
 #include "core/Host.h"
 #include "core/Paths.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 
 namespace {
-class BenchHost : public kvr::Host {
+class BenchHost : public kvr::SilentHost {
 public:
     void setStatus(int panel, const QString& text) override
     {
-        Host::setStatus(panel, text);
+        SilentHost::setStatus(panel, text);
         if (panel != 0) return;
         if (text == QLatin1String("Transferring Files From Instrument")) enq = clock.elapsed();
         if (text == QLatin1String("SOH") && firstSoh < 0) firstSoh = clock.elapsed();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)once;
-    s.Samples.SampleCount = 0;
+    s.Samples.forgetRows();
     s.ParameterSet = 0;
     s.ChannelNames.clear();
 

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <cmath>
 
+#include "core/ParameterSets.h"
 #include "datafiles/LineParsers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 void ConsoleHost::setStatus(int panel, const QString& text)
 {
-    Host::setStatus(panel, text);
+    SilentHost::setStatus(panel, text);
     if (panel == 0) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);

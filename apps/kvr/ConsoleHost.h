@@ -3,7 +3,7 @@
 
 // The console's side of the engine: status texts of panel 0 go to standard error, one line
 // each; questions are answered from the command line's options.
-class ConsoleHost : public kvr::Host {
+class ConsoleHost : public kvr::SilentHost {
 public:
     void setStatus(int panel, const QString& text) override;
     bool confirm(const QString& question) override;

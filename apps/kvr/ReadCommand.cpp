@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <QScopeGuard>
 #include <cstdio>
 
 #include "CommandHelp.h"
@@ -16,7 +17,7 @@ public:
     void setStatus(int panel, const QString& text) override
     {
         if (panel == 0 && text == kvr::invalidDataFormatText())
-            Host::setStatus(panel, text);
+            SilentHost::setStatus(panel, text);
         else
             ConsoleHost::setStatus(panel, text);
     }
@@ -24,14 +25,14 @@ public:
 
 }  // namespace
 
+// "FILE:N: Invalid Data Format" for the first rejected lines, then the total.
 void printRejects(const QString& file, const kvr::DataReadReport& report)
 {
     if (report.rejectCount == 0) return;
     const QByteArray name = file.toLocal8Bit();
     const QByteArray invalid = kvr::invalidDataFormatText().toLocal8Bit();
     for (const kvr::RejectedLine& r : report.rejects)
-        std::fprintf(stderr, "%s:%lld: %s (%s)\n", name.constData(), static_cast<long long>(r.line),
-                     invalid.constData(), kvr::rejectReasonText(r.reason).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s:%lld: %s\n", name.constData(), static_cast<long long>(r.line), invalid.constData());
     const QByteArray listed = report.rejectCount > report.rejects.size()
                                   ? QByteArray(", the first ") + QByteArray::number(report.rejects.size()) + " listed"
                                   : QByteArray();
@@ -79,9 +80,7 @@ int cmdRead(const QStringList& args)
     }
     ReadHost console;
     kvr::setHost(&console);
-    struct Unset {
-        ~Unset() { kvr::setHost(nullptr); }
-    } unset;
+    const auto unset = qScopeGuard([] { kvr::setHost(nullptr); });
     printRejects(args.first(), kvr::FileOpen1Accept(args.first()));
     const QByteArray text = rowsText();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

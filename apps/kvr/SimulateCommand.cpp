@@ -6,7 +6,7 @@
 #include "LinkSupport.h"
 #include "core/Error.h"
 #include "core/Families.h"
-#include "link/Simulator.h"
+#include "sim/Simulator.h"
 
 namespace {
 QByteArray readAll(const QString& path)

@@ -1,24 +1,43 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cstdio>
 
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "core/AppState.h"
 #include "core/Error.h"
+#include "core/Families.h"
 #include "core/Host.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 
 namespace {
 
+// The families whose uploads are binary logs.
+QList<int> logFamilies()
+{
+    QList<int> out;
+    for (int f = 1; f <= kvr::FamilyCount; ++f)
+        if (kvr::familyInfo(f).blockUpload) out.append(f);
+    return out;
+}
+
 // The family from the tag in an upload's name.
 int familyFromName(const QString& name)
 {
-    if (name.contains(QLatin1String("_0471_"))) return 2;
-    if (name.contains(QLatin1String("_0473_"))) return 7;
+    for (int f : logFamilies())
+        if (name.contains(QLatin1String(kvr::familyInfo(f).tag))) return f;
     return 0;
+}
+
+// "a or b", of the families' numbers or tags.
+QString eitherOf(bool tags)
+{
+    QStringList items;
+    for (int f : logFamilies()) items.append(tags ? QString::fromLatin1(kvr::familyInfo(f).tag) : QString::number(f));
+    return items.join(QStringLiteral(" or "));
 }
 
 // The file number in front of the first "_", 0 when there is none.
@@ -53,7 +72,8 @@ int cmdTranslate(const QStringList& args)
         const QString& a = args[i];
         if (a == QLatin1String("--family")) {
             family = intOption(args, i, a);
-            if (family != 2 && family != 7) throw kvr::Error(QStringLiteral("--family must be 2 or 7"));
+            if (!logFamilies().contains(family))
+                throw kvr::Error(QStringLiteral("--family must be %1").arg(eitherOf(false)));
         } else if (a == QLatin1String("--lines")) {
             lines = intOption(args, i, a);
             // 0 would make one file per record.
@@ -73,8 +93,8 @@ int cmdTranslate(const QStringList& args)
     const QString name = info.fileName();
     if (family == 0) family = familyFromName(name);
     if (family == 0)
-        throw kvr::Error(
-            QStringLiteral("the family of %1 is not in its name (_0471_ or _0473_): give --family 2 or 7").arg(name));
+        throw kvr::Error(QStringLiteral("the family of %1 is not in its name (%2): give --family %3")
+                             .arg(name, eitherOf(true), eitherOf(false)));
     const int index = indexFromName(name);
     // The translation finds its log by the upload naming; say so before any file is made.
     const QString logName = kvr::logFileName(name, index);
@@ -89,9 +109,7 @@ int cmdTranslate(const QStringList& args)
     console.overwrite = overwrite;
     console.linesPerFile = lines;
     kvr::setHost(&console);
-    struct Restore {
-        ~Restore() { kvr::setHost(nullptr); }
-    } restore;
+    const auto restore = qScopeGuard([] { kvr::setHost(nullptr); });
 
     auto& s = kvr::state();
     s.InstrumentFamily = family;

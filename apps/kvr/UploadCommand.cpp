@@ -12,6 +12,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Paths.h"
+#include "link/PacketFramer.h"
 #include "link/Uploader.h"
 
 namespace {
@@ -53,7 +54,7 @@ int cmdUpload(const QStringList& args)
         } else if (a == QLatin1String("--baud")) {
             baud = intArgument(args, i, 50, 4000000);
         } else if (a == QLatin1String("--lines")) {
-            console.linesPerFile = intArgument(args, i, 0, 99999);
+            console.linesPerFile = intArgument(args, i, 1, 99999);
         } else if (a == QLatin1String("--overwrite")) {
             console.overwrite = true;
         } else if (a == QLatin1String("--idle")) {
@@ -82,6 +83,10 @@ int cmdUpload(const QStringList& args)
     // From here on SIGTERM is the "Finished" button, also before the loop runs.
     StopSignals stop;
     kvr::Uploader uploader;
+    // Shorter ticks make the pauses and time-outs shorter: for tests of the link's faults.
+    const int tickMs = qEnvironmentVariableIsSet("KVR_TICK_MS") ? qEnvironmentVariableIntValue("KVR_TICK_MS")
+                                                                : kvr::PacketFramer::DefaultTickMs;
+    uploader.setTickMs(tickMs);
     uploader.configureDevice(port, baud);
     uploader.startUpload();
     say(QStringLiteral("Uploading %1 from %2 at %3 baud into %4")
@@ -95,8 +100,11 @@ int cmdUpload(const QStringList& args)
         exitCode = code;
         QCoreApplication::exit(code);
     };
+    // "Finished", then the port released at once: a unit that floods the port must not keep
+    // handlers running after a stop.
     auto finish = [&](int code) {
         const bool stored = uploader.finished();
+        uploader.DonePort();
         end(stored ? code : 1);
     };
     console.onError = [&] { end(1); };
@@ -113,16 +121,39 @@ int cmdUpload(const QStringList& args)
         say(QStringLiteral("The unit sent nothing for about 120 s: the transfer has stopped."));
         finish(1);
     });
-    QObject::connect(&uploader, &kvr::Uploader::portLost, [&] { finish(block ? 1 : 0); });
+    QObject::connect(&uploader, &kvr::Uploader::portLost, [&] { finish(1); });
 
+    // A cancelled file that the unit neither ends nor follows with another within the block
+    // time-out: it is resending a block it cannot get right, and would do so for ever.
+    QTimer cancelled;
+    cancelled.setSingleShot(true);
+    QObject::connect(&uploader, &kvr::Uploader::cancelledFile, &cancelled,
+                     [&] { cancelled.start(kvr::Uploader::BlockTimeoutTicks * qMax(1, tickMs)); });
+    QObject::connect(&cancelled, &QTimer::timeout, [&] {
+        if (!uploader.fileCancelled()) return;
+        say(QStringLiteral("The unit went on sending the cancelled file without ending it: the upload has stopped."));
+        finish(1);
+    });
+
+    // Idle: time without a packet the protocol accepts; bytes that are not one (a device that
+    // is no KVR unit, line noise) do not count.
     QTimer idle;
     idle.setSingleShot(true);
+    bool recognised = false;
     if (idleSeconds > 0) {
         idle.start(idleSeconds * 1000);
-        QObject::connect(&uploader, &kvr::Uploader::bytesReceived, &idle, [&] { idle.start(idleSeconds * 1000); });
+        QObject::connect(&uploader, &kvr::Uploader::packetAccepted, &idle, [&] {
+            recognised = true;
+            idle.start(idleSeconds * 1000);
+        });
         QObject::connect(&idle, &QTimer::timeout, [&] {
-            say(QStringLiteral("No data from the unit for %1 s.").arg(idleSeconds));
-            finish(block ? 1 : 0);
+            if (recognised)
+                say(QStringLiteral("No data from the unit for %1 s.").arg(idleSeconds));
+            else
+                say(QStringLiteral("Nothing from %1 in %2 s was data of a KVR unit: the unit was not recognised.")
+                        .arg(uploader.ApdComPort1.displayName())
+                        .arg(idleSeconds));
+            finish(block || !recognised ? 1 : 0);
         });
     }
     QObject::connect(&stop, &StopSignals::stopRequested, [&] {

@@ -57,7 +57,9 @@ int main(int argc, char** argv)
         if (command == QLatin1String("read")) return cmdRead(args);
         if (command == QLatin1String("translate")) return cmdTranslate(args);
         if (command == QLatin1String("upload")) return cmdUpload(args);
+#ifdef KVR_HAS_SIMULATOR
         if (command == QLatin1String("simulate")) return cmdSimulate(args);
+#endif
         if (command == QLatin1String("ports")) return cmdPorts(args);
         if (command == QLatin1String("export")) return cmdExport(args);
         if (command == QLatin1String("plot")) return cmdPlot(args);

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <cmath>
 
 #include "core/DateTimeFormat.h"
 #include "core/Host.h"
@@ -37,13 +36,12 @@ void ResetApplicationData()
     auto& s = state();
     host().closeDisplayWindows();
     host().processMessages();
-    host().releasePort();
-    WaitMilliseconds(150);
+    // A released port needs a moment before it can be opened again.
+    if (host().releasePort()) WaitMilliseconds(150);
     host().processMessages();
-    s.Samples.SampleCount = 0;
-    const double now = nowDateTime();
-    const double day = std::trunc(now);
-    s.Samples.reset(day, now - day);
+    s.Samples.forgetRows();
+    const DayAndTime now = splitDateTime(nowDateTime());
+    s.Samples.reset(now.date, now.time);
     s.ChannelNames.clear();
     s.ChannelUnits = QStringList(ChannelSlots, QString());
 }

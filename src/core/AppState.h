@@ -24,13 +24,14 @@ struct AppState {
 
     // Rolling sample buffer (BufferLines rows, SampleCount valid)
     qint32 BufferLines = 1440;
-    SampleBuffer Samples{1440};
+    SampleBuffer Samples{BufferLines};
 
     // Display-window bookkeeping
     qint32 ScreenCounter = 0;
     QVector<qint32> ActionFlags;
     qint32 DefaultPlacement = 0;
     WindowLayout PendingLayout;
+    QString PendingLayoutFile;  // the data file of a deployment graph being restored
 
     // Serial port choice and data folder
     QStringList PortList;
@@ -68,8 +69,8 @@ AppState& state();
 // Back to the values at program start (tests).
 void resetState();
 
-// Reset of the application data: closes the display windows, releases the serial port, waits
-// 150 ms and clears the buffer and the channel tables.
+// Reset of the application data: closes the display windows, releases the serial port (and
+// waits 150 ms when the host had one to release) and clears the buffer and the channel tables.
 void ResetApplicationData();
 
 // Waits ms milliseconds while letting messages run.

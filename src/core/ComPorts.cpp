@@ -6,6 +6,7 @@
 #include "core/Host.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 
 namespace kvr {
 
@@ -14,14 +15,7 @@ QString deviceFor(int n, const IniFile& map)
 {
     const QString mapped = map.readString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(n), QString());
     if (!mapped.isEmpty()) return mapped;
-#ifdef Q_OS_WIN
-    return QStringLiteral("\\\\.\\COM%1").arg(n);
-#else
-    if (n >= 1 && n <= 32) return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-    if (n >= 33 && n <= 40) return QStringLiteral("/dev/ttyUSB%1").arg(n - 33);
-    if (n >= 41 && n <= 50) return QStringLiteral("/dev/ttyACM%1").arg(n - 41);
-    return QString();
-#endif
+    return platform::defaultSerialDevice(n);
 }
 }  // namespace
 

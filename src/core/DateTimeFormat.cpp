@@ -33,6 +33,12 @@ double encodeDateTime(const QDate& date, qint64 msOfDay)
     return double(epoch.daysTo(date)) + double(msOfDay) / double(MsPerDay);
 }
 
+DayAndTime splitDateTime(double dateTime)
+{
+    const double whole = std::trunc(dateTime);
+    return {whole, dateTime - whole};
+}
+
 double nowDateTime()
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -24,6 +24,13 @@ const AppFormatSettings& appFormatSettings();
 constexpr qint64 MsPerDay = 86400000;
 double encodeDateTime(const QDate& date, qint64 msOfDay = 0);
 double nowDateTime();
+// A date-time as whole days (truncated toward zero) and the fraction that is left: the buffer
+// stores them apart.
+struct DayAndTime {
+    double date;
+    double time;
+};
+DayAndTime splitDateTime(double dateTime);
 // Rounded to the nearest millisecond.
 qint64 toMilliseconds(double dateTime);
 double fromMilliseconds(qint64 ms);

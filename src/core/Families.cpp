@@ -1,6 +1,7 @@
 #include "core/Families.h"
 
 #include "core/AppState.h"
+#include "core/ParameterSets.h"
 
 namespace kvr {
 
@@ -16,14 +17,23 @@ const FamilyInfo families[FamilyCount] = {
     {8, "Model 529 KVR", "0529", "_0529_", "KVR_0529_", ".TXT", false, false, 4800},
 };
 
-const ChannelLabel speed{"SPEED", "M/SEC"};
-const ChannelLabel direction{"DIRECTION", "DEG"};
-const ChannelLabel pressure{"PRESSURE", "DBAR"};
-const ChannelLabel temperature{"TEMPERATURE", "C"};
-const ChannelLabel conductivity{"CONDUCTIVITY", "MS/CM"};
-const ChannelLabel salinity{"SALINITY", "PSU"};
-const ChannelLabel density{"DENSITY", "KG/M3"};
-const ChannelLabel sos{"SOS", "M/SEC"};
+ChannelLabel fieldLabel(LogField f) { return {logFieldInfo(f).caption, logFieldInfo(f).unit}; }
+
+void appendDerived(std::vector<ChannelLabel>& labels)
+{
+    for (const DerivedInfo& d : derivedQuantities()) labels.push_back({d.caption, d.unit});
+}
+
+// Families 2 and 7: the channels of the parameter set, the derived quantities after them.
+std::vector<ChannelLabel> parameterSetLabels(int family, int code)
+{
+    const ParameterSetInfo* set = parameterSetOf(family, code);
+    if (!set) return {};
+    std::vector<ChannelLabel> labels;
+    for (LogField f : set->fields) labels.push_back(fieldLabel(f));
+    if (set->derived()) appendDerived(labels);
+    return labels;
+}
 }  // namespace
 
 bool isValidFamily(int family) { return family >= 1 && family <= FamilyCount; }
@@ -35,30 +45,17 @@ std::vector<ChannelLabel> channelLabels(int family, int parameterSet)
     switch (family) {
         case 1: return {{"IMPELLER SPEED", "REV/SEC"}, {"VELOCITY", "M/SEC"}, {"PULSES", ""}, {"TIME", "SEC"}};
         case 2:
-            switch (parameterSet) {
-                case 11: return {speed};
-                case 12: return {speed, pressure};
-                case 13: return {speed, temperature};
-                case 14: return {speed, pressure, temperature};
-                case 27: return {speed, direction};
-                case 28: return {speed, direction, pressure};
-                case 29: return {speed, direction, temperature};
-                case 30: return {speed, direction, pressure, temperature};
-            }
-            return {};
-        case 3: return {conductivity, temperature, pressure, salinity, density, sos};
-        case 4: return {{"SPEED OF SOUND", "M/SEC"}, {"AVERAGE SOS", "M/SEC"}, pressure};
-        case 5: return {speed};
+        case 7: return parameterSetLabels(family, parameterSet);
+        case 3: {
+            // The CTD probe's own order, with the same derived quantities as a log.
+            std::vector<ChannelLabel> labels{fieldLabel(LogField::Conductivity), fieldLabel(LogField::Temperature),
+                                             fieldLabel(LogField::Pressure)};
+            appendDerived(labels);
+            return labels;
+        }
+        case 4: return {{"SPEED OF SOUND", "M/SEC"}, {"AVERAGE SOS", "M/SEC"}, fieldLabel(LogField::Pressure)};
+        case 5: return {fieldLabel(LogField::Speed)};
         case 6: return {{"SPEED X", "M/SEC"}, {"SPEED Y", "M/SEC"}};
-        case 7:
-            switch (parameterSet) {
-                case 2: return {speed, direction};
-                case 4: return {speed, direction, pressure, temperature, conductivity, salinity, density, sos};
-                case 7: return {speed, direction, pressure};
-                case 8: return {speed, direction, temperature};
-                case 9: return {speed, direction, pressure, temperature};
-            }
-            return {};
         case 8: return {{"FLUOROMETER", "C/PHYLL A"}, {"GAIN", ""}};
     }
     return {};

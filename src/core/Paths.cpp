@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "core/Families.h"
+#include "core/Platform.h"
 
 namespace kvr::paths {
 
@@ -10,11 +11,7 @@ QString root()
 {
     const QString env = qEnvironmentVariable("KVR_STUDIO_HOME");
     if (!env.isEmpty()) return QDir::cleanPath(env);
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:/Brenmoor Software/KVR Studio");
-#else
-    return QDir::homePath() + QStringLiteral("/KVR Studio");
-#endif
+    return platform::defaultRootFolder();
 }
 
 QString setupDir() { return root() + QStringLiteral("/Setup"); }

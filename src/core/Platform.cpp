@@ -1,5 +1,6 @@
 #include "core/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -118,5 +119,26 @@ QString renameReplacing(const QString& from, const QString& to)
 #endif
 
 bool isLinkError(int error) { return error == ELOOP; }
+
+QString defaultRootFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/Brenmoor Software/KVR Studio");
+#else
+    return QDir::homePath() + QStringLiteral("/KVR Studio");
+#endif
+}
+
+QString defaultSerialDevice(int n)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\\\\.\\COM%1").arg(n);
+#else
+    if (n >= 1 && n <= 32) return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    if (n >= 33 && n <= 40) return QStringLiteral("/dev/ttyUSB%1").arg(n - 33);
+    if (n >= 41 && n <= 50) return QStringLiteral("/dev/ttyACM%1").arg(n - 41);
+    return QString();
+#endif
+}
 
 }  // namespace kvr::platform

@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
-// The few operating-system calls that Qt does not offer: opening a file without following a
-// final symbolic link and without blocking on a FIFO, and a rename that replaces its target.
-// SafeFile and the settings writer build on these; nothing else calls the system for files.
+// Everything that differs between operating systems: the few system calls that Qt does not
+// offer (opening a file without following a final symbolic link and without blocking on a
+// FIFO, and a rename that replaces its target), and the default folder and serial devices.
+// SafeFile and the settings writer build on the calls; nothing else calls the system for files.
 namespace kvr::platform {
 
 // What a name is, without following a final symbolic link.
@@ -32,5 +33,10 @@ bool isLinkError(int error);
 // Renames from onto to, replacing a file that has the name (a link is replaced itself, not
 // followed). Empty on success, else the system's text.
 QString renameReplacing(const QString& from, const QString& to);
+
+// The program's root folder when KVR_STUDIO_HOME is not set.
+QString defaultRootFolder();
+// The device of COMn when the port map names none; empty where the system has no default.
+QString defaultSerialDevice(int n);
 
 }  // namespace kvr::platform

@@ -1,6 +1,6 @@
 #include "core/SampleBuffer.h"
 
-#include <cmath>
+#include "core/DateTimeFormat.h"
 
 namespace kvr {
 
@@ -12,7 +12,7 @@ SampleBuffer::SampleBuffer(int lines) : lines_(lines), dates_(lines), times_(lin
 void SampleBuffer::reset(double nowDate, double nowTime)
 {
     static const QString zero = QStringLiteral("0.000");
-    SampleCount = 0;
+    SampleCount.n_ = 0;
     start_ = 0;
     for (auto& column : values_) std::fill(column.begin(), column.end(), zero);
     std::fill(dates_.begin(), dates_.end(), nowDate);
@@ -40,7 +40,7 @@ void SampleBuffer::commitWorking()
         // working row and is overwritten before it is ever counted.
         start_ = start_ + 1 == lines_ ? 0 : start_ + 1;
     } else {
-        ++SampleCount;
+        ++SampleCount.n_;
     }
 }
 
@@ -52,8 +52,8 @@ void SampleBuffer::append(double date, double time, const QStringList& values, i
 
 void SampleBuffer::append(double dateTime, const QStringList& values, int channelCount)
 {
-    const double whole = std::trunc(dateTime);
-    append(whole, dateTime - whole, values, channelCount);
+    const DayAndTime split = splitDateTime(dateTime);
+    append(split.date, split.time, values, channelCount);
 }
 
 }  // namespace kvr

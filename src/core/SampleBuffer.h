@@ -16,7 +16,17 @@ public:
     explicit SampleBuffer(int lines = 1440);
 
     int lines() const { return lines_; }
-    int SampleCount = 0;
+
+    // The number of valid rows: read like an int everywhere, changed only by the buffer.
+    class Count {
+    public:
+        operator int() const { return n_; }
+
+    private:
+        friend class SampleBuffer;
+        int n_ = 0;
+    };
+    Count SampleCount;
 
     double date(int row) const { return dates_[phys(row)]; }
     double time(int row) const { return times_[phys(row)]; }
@@ -24,6 +34,8 @@ public:
 
     // Every cell "0.000", every date and time the given moment (whole days / fraction).
     void reset(double nowDate, double nowTime);
+    // No row counts any more; the cells keep their texts until rows are written over them.
+    void forgetRows() { SampleCount.n_ = 0; }
 
     // The append rule: the row is written at index SampleCount (date-time split into whole days
     // and fraction), then counted, or, with a full buffer, the oldest row is dropped.

@@ -14,25 +14,9 @@ namespace kvr {
 namespace {
 QString numbered(const char* text, int n) { return QString::fromLatin1(text) + QString::number(n); }
 
-// The flags end the same way whether the read or write succeeded or not.
-struct ReadEnd {
-    ~ReadEnd()
-    {
-        state().IndexLoaded = 1;
-        state().UserDisplayRequest = 0;
-    }
-};
-struct WriteEnd {
-    ~WriteEnd() { state().UserDisplayRequest = 0; }
-};
-
 // A restore lets messages run between its windows; a save in that time would store the
 // half-restored display over the whole one.
 bool restoring = false;
-struct Restoring {
-    Restoring() { restoring = true; }
-    ~Restoring() { restoring = false; }
-};
 
 // The per-window keys of a user display, in the order they are read and written.
 const char* const windowKeys[] = {"Form Style ",   "Action Flag ", "Form Color ",  "Font Name ",
@@ -73,7 +57,11 @@ void ReadIniFile()
 {
     auto& s = state();
     if (s.ResetOnRead == 1) ResetApplicationData();
-    ReadEnd end;
+    // The flags end the same way whether the read succeeded or not.
+    const auto end = qScopeGuard([] {
+        state().IndexLoaded = 1;
+        state().UserDisplayRequest = 0;
+    });
     const IniFile ini(paths::settingsFile());
     if (s.IndexLoaded == 0) s.UserDisplayIndex = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Index"), 1);
     s.ComPortNumber = ini.readInteger(QStringLiteral("Instrument"), QStringLiteral("ComPort"), 1);
@@ -88,7 +76,8 @@ void ReadIniFile()
     }
     const QString section = numbered("Display ", s.UserDisplayIndex);
     s.LayoutScreenCount = ini.readInteger(section, QStringLiteral("Form Screens"), 0);
-    Restoring guard;
+    restoring = true;
+    const auto restoreDone = qScopeGuard([] { restoring = false; });
     host().restoreStarted();
     const auto restored = qScopeGuard([] { host().restoreEnded(); });
     // A window none of whose keys is stored would open with the defaults alone; it is skipped.
@@ -107,7 +96,7 @@ void ReadIniFile()
         p.Left = ini.readInteger(section, numbered("Form Left ", k), 0);
         p.Height = ini.readInteger(section, numbered("Form Height ", k), 240);
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
-        p.FilePath = ini.readString(section, numbered("Form File ", k), QString());
+        s.PendingLayoutFile = ini.readString(section, numbered("Form File ", k), QString());
         host().openWindowByName(p.Style);
     }
 }
@@ -115,7 +104,7 @@ void ReadIniFile()
 void WriteIniFile()
 {
     auto& s = state();
-    WriteEnd end;
+    const auto end = qScopeGuard([] { state().UserDisplayRequest = 0; });
     if (restoring && s.UserDisplayRequest == 1)
         throw Error(QStringLiteral("User display %1 was not saved: a user display is still being restored.")
                         .arg(s.UserDisplayIndex));
@@ -165,7 +154,7 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
         if (child.kind == ChildWindowInfo::Deployment)
-            ini.writeString(section, numbered("Form File ", k), child.layout.FilePath);
+            ini.writeString(section, numbered("Form File ", k), child.filePath);
     }
 }
 

@@ -18,7 +18,6 @@ struct WindowLayout {
     qint32 Left = 0;
     qint32 Width = 320;
     qint32 Height = 240;
-    QString FilePath;  // a deployment graph's data file
 };
 
 }  // namespace kvr

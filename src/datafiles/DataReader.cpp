@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
+#include <QScopeGuard>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Host.h"
+#include "core/ParameterSets.h"
 #include "core/Settings.h"
 #include "datafiles/LineParsers.h"
 #include "datafiles/LineReader.h"
@@ -167,8 +168,9 @@ void readFreeRunning(LineReader& in, const QString& fileName, RowSink& sink, Dat
                 continue;
             }
             if (!sink.stampOnly()) parseFreeRunningLine(line, row);
-            row.date = std::trunc(t);
-            row.time = t - row.date;
+            const DayAndTime split = splitDateTime(t);
+            row.date = split.date;
+            row.time = split.time;
             sink.row(line, row);
             ++report.rowsStored;
             // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
@@ -230,11 +232,7 @@ QString rejectReasonText(LineFault reason)
 void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataReadReport& report)
 {
     LineReader in(file);
-    struct Count {
-        ~Count() { report.linesRead = in.lineNumber(); }
-        DataReadReport& report;
-        LineReader& in;
-    } count{report, in};
+    const auto count = qScopeGuard([&] { report.linesRead = in.lineNumber(); });
     // Each tag is tested on its own; every one found runs its layout on the open file.
     for (const int family : tagOrder) {
         if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
@@ -255,20 +253,16 @@ DataReadReport FileOpen1Accept(const QString& fileName)
 {
     auto& s = state();
     host().processMessages();
-    s.Samples.SampleCount = 0;
+    s.Samples.forgetRows();
     s.ResetOnRead = 1;
     {
-        struct Back {
-            ~Back() { state().ResetOnRead = 0; }
-        } back;
+        const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
         ReadIniFile();
     }
     s.ActionFlags.append(0);
 
     host().setFileOpenEnabled(false);
-    struct Enable {
-        ~Enable() { host().setFileOpenEnabled(true); }
-    } enable;
+    const auto enable = qScopeGuard([] { host().setFileOpenEnabled(true); });
 
     const QString fullName =
         fileName.isEmpty() ? fileName : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());

@@ -1,6 +1,5 @@
 #include "datafiles/LineParsers.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "core/Cp1252.h"
@@ -28,8 +27,9 @@ bool setDateTime(LineRow& row, QByteArrayView text)
         row.fault = LineFault::DateTime;
         return false;
     }
-    row.date = std::trunc(*dt);
-    row.time = *dt - row.date;
+    const DayAndTime split = splitDateTime(*dt);
+    row.date = split.date;
+    row.time = split.time;
     return true;
 }
 
@@ -52,24 +52,6 @@ void dropTo(FieldCursor& c, int& at, int to)
     c.drop(to - at);
     at = to;
 }
-
-struct ParameterText {
-    const char* text;
-    int family2;  // 0: not searched
-    int family7;
-};
-// In search order; a later match overrides an earlier one.
-constexpr ParameterText parameterTexts[] = {
-    {"Speed Only", 11, 0},
-    {"Speed And Pressure", 12, 0},
-    {"Speed And Temperature", 13, 0},
-    {"Speed, Pressure And Temperature", 14, 0},
-    {"Speed And Direction", 27, 2},
-    {"Speed, Direction, Pressure, Temperature And Conductivity", 0, 4},
-    {"Speed, Direction And Pressure", 28, 7},
-    {"Speed, Direction And Temperature", 29, 8},
-    {"Speed, Direction, Pressure And Temperature", 30, 9},
-};
 }  // namespace
 
 QStringList LineRow::valueTexts() const
@@ -225,16 +207,6 @@ bool parseFreeRunningLine(QByteArrayView line, LineRow& row)
     c.drop();
     row.add(c.rest());
     return true;
-}
-
-int parameterSetFromLine(int family, QByteArrayView line, int previous)
-{
-    int code = previous;
-    for (const auto& p : parameterTexts) {
-        const int candidate = family == 2 ? p.family2 : family == 7 ? p.family7 : 0;
-        if (candidate && line.contains(QByteArrayView(p.text))) code = candidate;
-    }
-    return code;
 }
 
 std::optional<int> freeRunningStep(QByteArrayView rateLine)

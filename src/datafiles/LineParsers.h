@@ -90,11 +90,6 @@ bool parsePressureTripLine(QByteArrayView line, LineRow& row);
 // Family 4, "FREE RUNNING": values only (the time stamp is the running one); never rejects.
 bool parseFreeRunningLine(QByteArrayView line, LineRow& row);
 
-// The parameter set code that the "Parameters installed" line of a translated file names;
-// every text of the family's table found sets its code, later ones overriding earlier ones.
-// previous when none is found (or the family has no table).
-int parameterSetFromLine(int family, QByteArrayView line, int previous);
-
 // Free-running family 4: the step between rows in milliseconds, 1000 div the rate character
 // two positions after the first "=" of the rate line; nullopt when that is not a digit or is 0.
 std::optional<int> freeRunningStep(QByteArrayView rateLine);

@@ -31,7 +31,7 @@ double graphKey(double date, double time)
 
 QVector<double> graphKeys(const SampleBuffer& buffer)
 {
-    const int n = qBound(0, buffer.SampleCount, buffer.lines() - 1);
+    const int n = qBound(0, int(buffer.SampleCount), buffer.lines() - 1);
     QVector<double> keys(n);
     for (int i = 0; i < n; ++i) keys[i] = graphKey(buffer.date(i), buffer.time(i));
     return keys;

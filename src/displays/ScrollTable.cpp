@@ -15,7 +15,7 @@ ScrollTable ScrollTable::filled(const SampleBuffer& buffer, const QList<int>& sl
     for (int s : slots) t.headers_.append(channelTitle(s));
 
     // The table never shows more than BufferLines - 1 rows, which is all the buffer keeps.
-    const int n = qBound(0, buffer.SampleCount, buffer.lines() - 1);
+    const int n = qBound(0, int(buffer.SampleCount), buffer.lines() - 1);
     t.rows_ = n;
     t.dates_.resize(n);
     t.times_.resize(n);

@@ -28,7 +28,8 @@ QString openFailureReason(QSerialPort::SerialPortError error, bool accessDenied,
 
 ComPort::ComPort(QObject* parent) : QObject(parent)
 {
-    connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+    connect(&port_, &QSerialPort::readyRead, this, &ComPort::readyRead);
+    port_.setReadBufferSize(ReadBufferSize);
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onError);
 }
 
@@ -123,11 +124,7 @@ void ComPort::DonePort()
     port_.clearError();
 }
 
-void ComPort::onReadyRead()
-{
-    const QByteArray bytes = port_.readAll();
-    if (!bytes.isEmpty()) Q_EMIT dataReceived(bytes);
-}
+QByteArray ComPort::read(qint64 max) { return port_.isOpen() && max > 0 ? port_.read(max) : QByteArray(); }
 
 bool ComPort::hungUp() const
 {

@@ -34,19 +34,22 @@ public:
     void PutChar(char c);
     void FlushInBuffer();
     void FlushOutBuffer();
-    // Hands on at once (dataReceived) what the device holds, without waiting for the event
-    // loop: "Finished" must not drop bytes that came in just before it.
+    // Up to `max` of the bytes received. The port holds at most ReadBufferSize bytes that were
+    // not read; beyond them the device waits (or, for a real line, its driver drops them).
+    QByteArray read(qint64 max);
+    static constexpr qint64 ReadBufferSize = 64 * 1024;
+    // Takes in at once (readyRead) what the device holds, without waiting for the event loop:
+    // "Finished" must not drop bytes that came in just before it.
     void readPending();
     // Closes the port; it can be opened again.
     void DonePort();
 
 Q_SIGNALS:
-    void dataReceived(const QByteArray& bytes);
+    void readyRead();
     // The device went away (unplugged adapter, the other end of a pseudo-terminal closed).
     void lost(const QString& reason);
 
 private:
-    void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     bool hungUp() const;
 

@@ -18,12 +18,22 @@ void PacketDispatcher::receive(QByteArrayView bytes)
 {
     input_.append(bytes);
     dispatch();
-    if (input_.size() > InputBufferSize) input_.truncate(InputBufferSize);
+    if (input_.size() > InputBufferSize) {
+        dropped_ += input_.size() - InputBufferSize;
+        input_.truncate(InputBufferSize);
+    }
 }
 
 void PacketDispatcher::disarmAll()
 {
     for (PacketFramer* f : framers_) f->setEnabled(false);
+}
+
+void PacketDispatcher::reset()
+{
+    disarmAll();
+    input_.clear();
+    events_.clear();
 }
 
 void PacketDispatcher::post(std::function<void()> event)
@@ -93,6 +103,7 @@ void PacketDispatcher::dispatch()
     }
     input_.remove(0, taken);
     dispatching_ = false;
+    if (taken > 0) Q_EMIT roomAvailable();
 }
 
 }  // namespace kvr

@@ -17,7 +17,8 @@ class PacketFramer;
 class PacketDispatcher : public QObject {
     Q_OBJECT
 public:
-    // The port's input buffer: bytes beyond it, with no framer armed to take them, are lost.
+    // Bytes held for the framers. Their reader takes no more than room() from the port, so
+    // nothing is dropped; bytes handed in beyond it are dropped and counted.
     static constexpr qsizetype InputBufferSize = 4096;
 
     explicit PacketDispatcher(QObject* parent = nullptr);
@@ -27,7 +28,11 @@ public:
     void receive(QByteArrayView bytes);
     void flushInput() { input_.clear(); }
     void disarmAll();
+    // Disarms every framer and forgets the bytes and the events not yet handled: a stop.
+    void reset();
     qsizetype buffered() const { return input_.size(); }
+    qsizetype room() const { return InputBufferSize - input_.size(); }
+    qint64 dropped() const { return dropped_; }
 
     // Runs the queued events now and offers the buffered bytes again, until neither brings
     // anything new; nothing when a handler is running already.
@@ -35,6 +40,10 @@ public:
 
     // Queues an event (a packet or time-out emission); events run one at a time.
     void post(std::function<void()> event);
+
+Q_SIGNALS:
+    // The framers took bytes: the reader may hand in more.
+    void roomAvailable();
 
 private:
     void drain();
@@ -48,6 +57,7 @@ private:
     bool drainQueued_ = false;
     bool dispatchQueued_ = false;
     bool dispatching_ = false;
+    qint64 dropped_ = 0;
 };
 
 }  // namespace kvr

@@ -23,7 +23,6 @@ public:
 
     void setStartAnyData();
     void setStartString(const QByteArray& start);
-    bool startsOnAnyData() const { return start_.isEmpty(); }
     // The end string ends the packet; `include` keeps it in the delivered packet.
     void setEndString(const QByteArray& end, bool include);
     void setPacketSize(int size);

@@ -1,9 +1,6 @@
 #include "link/UploadRules.h"
 
-#include <algorithm>
-
 #include "core/Families.h"
-#include "seawater/LogNames.h"
 
 namespace kvr::upload {
 
@@ -22,18 +19,11 @@ QString withLeadingNumber(const QString& name, int number)
     return QString::number(number) + (underscore < 0 ? name : name.mid(underscore));
 }
 
-QList<int> storedLogNumbers(const QStringList& names, const QString& currentFileName, int last)
+QString alternativeName(const QString& name, int k)
 {
-    QList<int> numbers;
-    for (const QString& name : names) {
-        const qsizetype underscore = name.indexOf(QLatin1Char('_'));
-        if (underscore <= 0) continue;
-        bool ok = false;
-        const int n = QStringView(name).first(underscore).toInt(&ok, 10);
-        if (ok && n >= 0 && n <= last && name == logFileName(currentFileName, n)) numbers.append(n);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString suffix = QLatin1Char('_') + QString::number(k);
+    return dot < 0 ? name + suffix : name.left(dot) + suffix + name.mid(dot);
 }
 
 std::optional<int> parseFileNumber(QByteArrayView line)

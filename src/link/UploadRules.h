@@ -15,9 +15,10 @@ QString datedFolderName(const QDate& date);
 QString uploadFileName(int family, const QTime& time);
 // number + the part of name from its first "_" on (the whole name when it has none).
 QString withLeadingNumber(const QString& name, int number);
-// Numbers 0..last, ascending, of the logs among names: those named as the translation names
-// log n for currentFileName.
-QList<int> storedLogNumbers(const QStringList& names, const QString& currentFileName, int last);
+// The k-th alternative (k >= 1) to an upload file name that is taken: "_k" after the time
+// stamp, before the extension ("0_KVR_0471_134001.BIN" -> "0_KVR_0471_134001_1.BIN"), so the
+// translation's names follow it.
+QString alternativeName(const QString& name, int k);
 // The announced file number: a decimal integer, blanks around it allowed.
 std::optional<int> parseFileNumber(QByteArrayView line);
 // Sum of the bytes modulo 256.

@@ -11,6 +11,7 @@
 #include "core/Families.h"
 #include "core/Host.h"
 #include "core/Paths.h"
+#include "core/SafeFile.h"
 #include "link/ControlBytes.h"
 #include "link/UploadRules.h"
 #include "seawater/TRANSLATE.h"
@@ -40,7 +41,7 @@ Uploader::Uploader(QObject* parent)
     ApdDataPacket3.setPacketSize(BlockSize);
     for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3}) {
         f->setTimeoutTicks(BlockTimeoutTicks);
-        connect(f, &PacketFramer::Timeout, this, [this] { Q_EMIT linkSilent(); });
+        connect(f, &PacketFramer::Timeout, this, &Uploader::onBlockFramerSilent);
     }
     ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
     ApdDataPacket4.setEndString(QByteArrayLiteral("\n"), true);
@@ -55,10 +56,8 @@ Uploader::Uploader(QObject* parent)
     connect(&ApdDataPacket4, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket4PartialPacket);
     connect(&ApdDataPacket4, &PacketFramer::Timeout, this, &Uploader::ApdDataPacket4Timeout);
 
-    connect(&ApdComPort1, &ComPort::dataReceived, this, [this](const QByteArray& bytes) {
-        Dispatcher.receive(bytes);
-        Q_EMIT bytesReceived();
-    });
+    connect(&ApdComPort1, &ComPort::readyRead, this, &Uploader::pump);
+    connect(&Dispatcher, &PacketDispatcher::roomAvailable, this, &Uploader::pump, Qt::QueuedConnection);
     connect(&ApdComPort1, &ComPort::lost, this, [this](const QString& reason) {
         storeReceivedText();  // every complete line is kept
         Dispatcher.disarmAll();
@@ -68,6 +67,16 @@ Uploader::Uploader(QObject* parent)
 }
 
 Uploader::~Uploader() { DonePort(); }
+
+void Uploader::pump()
+{
+    // Only what the framers' buffer has room for: the rest waits in the port and the device, so
+    // a unit that sends faster than it is handled loses nothing, and no line is spliced.
+    const QByteArray bytes = ApdComPort1.read(Dispatcher.room());
+    if (bytes.isEmpty()) return;
+    Dispatcher.receive(bytes);
+    Q_EMIT bytesReceived();
+}
 
 void Uploader::configurePort(int comNumber, int baud)
 {
@@ -113,6 +122,7 @@ void Uploader::Upload_Files()
         throw Error(QStringLiteral("Cannot create the upload folder \"%1\".")
                         .arg(QDir::toNativeSeparators(QDir(s.DataFolder).filePath(dated))));
     s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
+    baseName_ = s.CurrentFileName;
     // Counters left by an earlier, broken-off transfer must not leak into this one.
     BlockCount = 0;
     BadBlockCount = 0;
@@ -123,12 +133,14 @@ void Uploader::Upload_Files()
     transferOver_ = false;
     StrayBytes = 0;
     DroppedLineBytes = 0;
+    storedLogs_.clear();
+    cancelled_ = false;
 
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     if (family.blockUpload) {
         ApdDataPacket1.setEnabled(true);
     } else {
-        createUploadFile(s.CurrentFileName);
+        s.CurrentFileName = createUploadFile(s.CurrentFileName);
         if (family.captureAnyData) {
             ApdDataPacket4.setStartAnyData();
             s.CaptureFileIndex = -1;
@@ -181,8 +193,7 @@ void Uploader::dropIncompleteLine(qsizetype heldBytes)
 
 void Uploader::DonePort()
 {
-    Dispatcher.disarmAll();
-    Dispatcher.flushInput();
+    Dispatcher.reset();
     ApdComPort1.DonePort();
     closeUploadFile();
 }
@@ -190,15 +201,32 @@ void Uploader::DonePort()
 // "More than AckDelayTicks ticks" while messages run.
 void Uploader::AckDelay() { WaitMilliseconds(tickMs_ > 0 ? AckDelayTicks * tickMs_ + 1 : 0); }
 
-void Uploader::createUploadFile(const QString& name)
+QString Uploader::createUploadFile(const QString& name)
 {
     closeUploadFile();
-    UploadFile.setFileName(name);
-    // Unbuffered: what a write call returns is what reached the file.
-    if (!UploadFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw Error(
-            QStringLiteral("Cannot create the upload file \"%1\": %2.")
-                .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(name)), UploadFile.errorString()));
+    QString used = name;
+    for (int k = 1;; ++k) {
+        // Unbuffered: what a write call returns is what reached the file.
+        const FileResult created = createNew(UploadFile, used, QIODevice::Unbuffered);
+        if (created.ok()) break;
+        if (created.status == FileStatus::Failed || k > MaxAlternativeNames)
+            throw Error(QStringLiteral("Cannot create the upload file: %1").arg(created.message));
+        used = upload::alternativeName(name, k);
+    }
+    if (used != name)
+        Q_EMIT notice(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
+    return used;
+}
+
+void Uploader::onBlockFramerSilent()
+{
+    // The unit went quiet in the middle of a file: what it sent is kept, and said to be incomplete.
+    if (UploadFile.isOpen() && BlockCount > 0)
+        Q_EMIT notice(QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks of it.")
+                          .arg(state().CurrentFileName)
+                          .arg(BlockCount));
+    closeUploadFile();
+    Q_EMIT linkSilent();
 }
 
 QString Uploader::uploadFilePath() const { return QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()); }
@@ -250,7 +278,10 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
     const char c = packet.isEmpty() ? 0 : packet[0];
     switch (c) {
         case ENQ:
+            if (transferOver_) storedLogs_.clear();  // a new transfer
             transferOver_ = false;
+            cancelled_ = false;
+            Q_EMIT packetAccepted();
             status(QStringLiteral("Transferring Files From Instrument"));
             ApdDataPacket2.setEnabled(true);
             AckDelay();
@@ -262,6 +293,8 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
             ApdDataPacket3.setEnabled(true);
             return;
         case EOT:
+            cancelled_ = false;
+            Q_EMIT packetAccepted();
             status(QStringLiteral("EOT"));
             ApdDataPacket1.setEnabled(true);
             AckDelay();
@@ -288,6 +321,9 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
     const bool complete = BlockCount == 0;
     if (!complete) {
         status(QStringLiteral("BAD DATA"));
+        Q_EMIT notice(QStringLiteral("\"%1\" is incomplete: the unit broke it off after %2 blocks.")
+                          .arg(state().CurrentFileName)
+                          .arg(BlockCount));
         closeUploadFile();
     }
     host().processMessages();
@@ -297,23 +333,22 @@ void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
 
 void Uploader::translateAll()
 {
-    // One log that cannot be translated must not stop the others. Only logs that are there are
-    // translated: a garbled announcement ("2000000000") must not run a translation, and leave an
-    // empty output file, for every number up to it.
+    // Every log stored in this transfer, under the name it got; one that cannot be translated
+    // must not stop the others.
     TranslationFailures = 0;
-    const QStringList names = QDir::current().entryList(QDir::Files);
-    for (const int i : upload::storedLogNumbers(names, state().CurrentFileName, FileNumber)) {
+    for (const StoredLog& log : std::as_const(storedLogs_)) {
+        state().CurrentFileName = log.name;
         try {
-            const TranslateResult result = TranslateLog(i);
+            const TranslateResult result = TranslateLog(log.number);
             if (result.outcome == TranslateResult::Cancelled)
-                status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(result.message));
+                status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, result.message));
             if (result.outcome == TranslateResult::Failed) ++TranslationFailures;
         } catch (const Error& e) {
             ++TranslationFailures;
-            status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(e.text()));
+            status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, e.text()));
         } catch (const std::exception& e) {
             ++TranslationFailures;
-            status(QStringLiteral("Log %1 was not translated: %2").arg(i).arg(QString::fromLocal8Bit(e.what())));
+            status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, QString::fromLocal8Bit(e.what())));
         }
     }
 }
@@ -327,9 +362,13 @@ void Uploader::ApdDataPacket2StringPacket(const QByteArray& line)
     FileNumber = *number;
     status(QStringLiteral("Transferring File Number ") + text::fromCp1252(line));
     auto& s = state();
-    s.CurrentFileName = upload::withLeadingNumber(s.CurrentFileName, FileNumber);
     lastBlockNumber_ = -1;
-    createUploadFile(s.CurrentFileName);
+    cancelled_ = false;
+    // A number announced again in one transfer gets a new name: the earlier log was
+    // acknowledged block by block and is kept.
+    s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, FileNumber));
+    storedLogs_.append({FileNumber, s.CurrentFileName});
+    Q_EMIT packetAccepted();
     AckDelay();
     ApdComPort1.PutChar(ACK);
     AckDelay();
@@ -367,13 +406,23 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
         ApdComPort1.PutChar(ACK);
         ApdDataPacket1.setEnabled(true);
         status(QStringLiteral("Block %1 Received Packet No. %2").arg(BlockCount).arg(blockNumber));
+        Q_EMIT packetAccepted();
         return;
     }
-    status(QStringLiteral("BAD DATA: NAK has been sent"));
     ++BadBlockCount;
+    const bool cancel = BadBlockCount >= MaxBadBlocks;
+    status(cancel ? QStringLiteral("BAD DATA: CAN has been sent") : QStringLiteral("BAD DATA: NAK has been sent"));
     AckDelay();
-    ApdComPort1.PutChar(BadBlockCount < MaxBadBlocks ? NAK : CAN);
+    ApdComPort1.PutChar(cancel ? CAN : NAK);
     ApdDataPacket1.setEnabled(true);
+    if (cancel && !cancelled_) {
+        // Once per file: a unit that resends the bad block after every CAN gets CAN every time.
+        cancelled_ = true;
+        Q_EMIT notice(QStringLiteral("\"%1\" had %2 bad blocks: the file was cancelled (CAN).")
+                          .arg(state().CurrentFileName)
+                          .arg(BadBlockCount));
+        Q_EMIT cancelledFile();
+    }
 }
 
 // ---- Text capture (families 1, 3, 4, 5, 6, 8) ----
@@ -411,17 +460,32 @@ void Uploader::captureLine(const QByteArray& line, bool lineEnds)
     longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
     inLongLine_ = !lineEnds;
     appendToUploadFile(stored, false);
+    if (lineEnds) Q_EMIT packetAccepted();
 }
 
 void Uploader::nextCaptureFile()
 {
     auto& s = state();
+    if (s.CaptureFileIndex + 1 >= MaxCaptureFiles) {
+        stopCapture();
+        closeUploadFile();
+        throw Error(QStringLiteral("The unit started sampling block %1: one capture keeps at most %1 files, "
+                                   "so the capture has stopped.")
+                        .arg(MaxCaptureFiles));
+    }
     ++s.CaptureFileIndex;
-    s.CurrentFileName = upload::withLeadingNumber(s.CurrentFileName, s.CaptureFileIndex);
+    // The first block goes to the file the upload began, emptied: what came before it is
+    // dropped. That file is ours and open; the others are created anew.
+    if (s.CaptureFileIndex == 0 && UploadFile.isOpen()) {
+        UploadFile.resize(0);
+        UploadFile.seek(0);
+        host().processMessages();
+        return;
+    }
     closeUploadFile();
     host().processMessages();
     try {
-        createUploadFile(s.CurrentFileName);
+        s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, s.CaptureFileIndex));
     } catch (const Error& e) {
         // Every later line would fail the same way: one report, and the capture stops.
         stopCapture();

@@ -22,6 +22,11 @@ public:
     // A captured line longer than this is stored in pieces as it arrives.
     static constexpr int MaxLineLength = 64 * 1024;
     static constexpr int MaxFileNumberLine = 256;
+    // Files one family 4 capture may make (one per sampling block): a unit that repeats its
+    // "SAMPLING MODE" line must not fill the disk with empty files.
+    static constexpr int MaxCaptureFiles = 1000;
+    // Alternatives tried for an upload file name that is taken.
+    static constexpr int MaxAlternativeNames = 999;
 
     explicit Uploader(QObject* parent = nullptr);
     ~Uploader() override;
@@ -67,6 +72,15 @@ public:
     // Bytes of incomplete lines that a capture did not store (cut off by "Finished", the
     // time-out or a lost port).
     qint64 DroppedLineBytes = 0;
+    // The logs stored in this transfer, in the order they came, under the names they got.
+    struct StoredLog {
+        int number;
+        QString name;
+    };
+    const QList<StoredLog>& storedLogs() const { return storedLogs_; }
+    // The current file had so many bad blocks that it was cancelled (CAN); until its EOT or the
+    // next announcement.
+    bool fileCancelled() const { return cancelled_; }
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
 
 Q_SIGNALS:
@@ -81,6 +95,11 @@ Q_SIGNALS:
     // Something the operator should learn beside the status panel (the upload dialog shows it,
     // `kvr upload` prints it).
     void notice(const QString& text);
+    // The protocol accepted a packet of the unit's (an announcement, a block, an end of file, a
+    // stored line): a device that sends only noise never gives one.
+    void packetAccepted();
+    // The current file was cancelled after too many bad blocks.
+    void cancelledFile();
     void bytesReceived();
 
 private:
@@ -89,7 +108,13 @@ private:
     void captureLine(const QByteArray& line, bool lineEnds);
     void nextCaptureFile();
     void AckDelay();
-    void createUploadFile(const QString& name);
+    // Creates the upload or capture file under `name`, or, when that name is taken (by a file,
+    // a link, anything), under the next free alternative, which the operator is told; never
+    // through a link, never over a file. Returns the name used.
+    QString createUploadFile(const QString& name);
+    void onBlockFramerSilent();
+    // Hands the framers as much of the received bytes as they have room for.
+    void pump();
     // Throws kvr::Error when the bytes cannot be stored: a block is then taken back off the
     // file, and a capture stops.
     void appendToUploadFile(QByteArrayView bytes, bool block);
@@ -121,6 +146,10 @@ private:
     bool transferOver_ = false;
     bool captureStopped_ = false;
     bool longLineHasCr_ = false;
+    QList<StoredLog> storedLogs_;
+    // The upload's name as first given; each file's name derives from it.
+    QString baseName_;
+    bool cancelled_ = false;
 };
 
 }  // namespace kvr

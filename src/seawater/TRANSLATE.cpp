@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QtNumeric>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Host.h"
+#include "core/ParameterSets.h"
 #include "core/SafeFile.h"
 #include "seawater/CALCULATIONS.h"
 #include "seawater/LogNames.h"
@@ -24,49 +26,14 @@ namespace kvr {
 
 namespace {
 
-enum Field { Speed, Direction, Pressure, Temperature, Conductivity };
+using enum LogField;
 
-constexpr int FieldWidth[] = {2, 2, 4, 4, 4};
-const char* const FieldCaption[] = {"Speed; m/S", "Direction; deg", "Pressure; dBar", "Temperature; C(ITS 90)",
-                                    "Conductivity; mS/cm"};
-
-struct ParameterSetInfo {
-    const char* text;
-    std::vector<Field> fields;
-};
-
-// Codes outside the table install nothing and have an empty text.
-ParameterSetInfo parameterSet(int code)
+QString headingLine(const ParameterSetInfo& set)
 {
-    switch (code) {
-        case 1: return {"Pressure, Temperature And Conductivity", {Pressure, Temperature, Conductivity}};
-        case 2:
-        case 27: return {"Speed And Direction", {Speed, Direction}};
-        case 4:
-            return {"Speed, Direction, Pressure, Temperature And Conductivity",
-                    {Speed, Direction, Pressure, Temperature, Conductivity}};
-        case 7:
-        case 28: return {"Speed, Direction And Pressure", {Speed, Direction, Pressure}};
-        case 8:
-        case 29: return {"Speed, Direction And Temperature", {Speed, Direction, Temperature}};
-        case 9:
-        case 30: return {"Speed, Direction, Pressure And Temperature", {Speed, Direction, Pressure, Temperature}};
-        case 11: return {"Speed Only", {Speed}};
-        case 12: return {"Speed And Pressure", {Speed, Pressure}};
-        case 13: return {"Speed And Temperature", {Speed, Temperature}};
-        case 14: return {"Speed, Pressure And Temperature", {Speed, Pressure, Temperature}};
-        default: return {"", {}};
-    }
-}
-
-QString headingLine(const std::vector<Field>& fields)
-{
-    if (fields.empty()) return {};
     QStringList captions{QStringLiteral("Date / Time")};
-    for (Field f : fields) captions << QString::fromLatin1(FieldCaption[f]);
-    if (fields.back() == Conductivity)
-        captions << QStringLiteral("Salinity; PSU") << QStringLiteral("Density Anomaly; kg/m3")
-                 << QStringLiteral("Speed Of Sound; m/sec");
+    for (LogField f : set.fields) captions << QString::fromLatin1(logFieldInfo(f).heading);
+    if (set.derived())
+        for (const DerivedInfo& d : derivedQuantities()) captions << QString::fromLatin1(d.heading);
     return captions.join(QLatin1Char('\t'));
 }
 
@@ -277,7 +244,7 @@ private:
     TextOut header_;
     QByteArray headerBytes_;
     QString logName_;
-    ParameterSetInfo set_;
+    const ParameterSetInfo* set_ = nullptr;  // nullptr: the code installs no field
     int code_ = 0;
     qint64 startMs_ = 0;
     int sequence_ = 1;
@@ -300,7 +267,7 @@ TranslateResult Translation::run()
     header_.close();
     out_.write(headerBytes_);
 
-    if (set_.fields.empty())
+    if (!set_)
         return {TranslateResult::Failed,
                 QStringLiteral("%1 has the parameter set code %2, which installs no field: nothing was written")
                     .arg(logName_)
@@ -383,9 +350,10 @@ void Translation::readHeader()
     headerLine(QStringLiteral("Instrument file No : %1").arg(fileNumber));
 
     code_ = log_.word();
-    set_ = parameterSet(code_);
+    set_ = parameterSetByCode(code_);
     st_.LogChannels.fill(0);
-    for (Field f : set_.fields) st_.LogChannels[f] = 1;
+    if (set_)
+        for (LogField f : set_->fields) st_.LogChannels[size_t(f)] = 1;
 
     const qint64 count = log_.word();
     qint64 period = log_.word();
@@ -393,9 +361,9 @@ void Translation::readHeader()
     st_.RecordInterval = count * period;
     headerLine(QStringLiteral("Sample period : %1 seconds").arg(period));
     headerLine(QStringLiteral("Average period : %1 samples, %2 seconds").arg(count).arg(count * period));
-    headerLine(QStringLiteral("Parameters installed : ") + QString::fromLatin1(set_.text));
+    headerLine(QStringLiteral("Parameters installed : ") + (set_ ? QString::fromLatin1(set_->text) : QString()));
     headerLine(QStringLiteral("Calibrated ascii data"));
-    headerLine(headingLine(set_.fields));
+    headerLine(set_ ? headingLine(*set_) : QString());
 
     int b[7];
     for (int& v : b) {
@@ -421,10 +389,14 @@ void Translation::readHeader()
 
 void Translation::translateRecords()
 {
-    const std::vector<Field> fields = set_.fields;
-    const bool derived = fields.back() == Conductivity;
-    const double directionScale = st_.InstrumentFamily == 7 ? 100.0 : 10.0;
-    const int directionDecimals = st_.InstrumentFamily == 7 ? 2 : 1;
+    const std::span<const LogField> fields = set_->fields;
+    const bool derived = set_->derived();
+    int decimals[LogFieldCount];
+    double scales[LogFieldCount];
+    for (int f = 0; f < LogFieldCount; ++f) {
+        decimals[f] = logFieldDecimals(LogField(f), st_.InstrumentFamily);
+        scales[f] = decimalScale(decimals[f]);
+    }
     const qint64 stepMs = st_.RecordInterval * 1000;
     const qint64 linesPerFile = st_.LinesPerFile;
     auto& record = st_.LogRecord;
@@ -435,17 +407,17 @@ void Translation::translateRecords()
     qint64 inFile = 0;
 
     while (log_.hasMore()) {
-        st_.Samples.SampleCount = 0;
+        st_.Samples.forgetRows();
         const qint64 timeMs = recordMs;
         // A corrupt header with the longest interval would run the clock out of 64 bits.
-        if (__builtin_add_overflow(recordMs, stepMs, &recordMs))
+        if (qAddOverflow(recordMs, stepMs, &recordMs))
             throw Error(QStringLiteral("the record times of %1 run past the calendar").arg(logName_));
         char* p = nullptr;
 
-        for (Field f : fields) {
+        for (LogField f : fields) {
             if (!log_.hasMore()) break;
             quint8 b[4];
-            const int width = FieldWidth[f];
+            const int width = logFieldInfo(f).width;
             const bool complete = log_.read(b, width) == width;
             qint64 raw;
             if (width == 2)
@@ -469,13 +441,8 @@ void Translation::translateRecords()
                 }
                 *p++ = '\t';
             }
-            if (f == Direction) {
-                record[f] = double(raw) / directionScale;
-                p = appendScaledLogNumber(p, raw, directionDecimals);
-            } else {
-                record[f] = double(raw) / 1000.0;
-                p = appendScaledLogNumber(p, raw, 3);
-            }
+            record[size_t(f)] = double(raw) / scales[size_t(f)];
+            p = appendScaledLogNumber(p, raw, decimals[size_t(f)]);
             *p++ = '\t';
             if (f == Conductivity && derived) {
                 ComputeDerivedQuantities();

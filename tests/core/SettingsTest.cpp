@@ -15,6 +15,13 @@ public:
     QList<WindowLayout> opened;
 };
 
+// Reports a fixed stack of child windows to the writer.
+class StackHost : public test::RecordingHost {
+public:
+    QList<ChildWindowInfo> childWindowsLastFirst() const override { return children; }
+    QList<ChildWindowInfo> children;
+};
+
 class SettingsRead : public test::HomeTest {
 protected:
     void SetUp() override
@@ -58,4 +65,82 @@ TEST_F(SettingsRead, OnlyWindowsWithKeysAreRestoredWithDefaultsForTheRest)
     LoadUserDisplay(1);
     EXPECT_TRUE(host_.opened.isEmpty());
     EXPECT_EQ(state().UserDisplayRequest, 0);
+}
+
+// The two windows of the fixture, every key with a value of its own, so that a key written or
+// read in another key's place shows.
+QList<WindowLayout> fixtureWindows()
+{
+    const WindowLayout scroll{.Style = "MDIScroll",
+                              .ActionFlag = 5,
+                              .Color = 12632256,
+                              .FontName = "Courier New",
+                              .FontCharset = 2,
+                              .FontColor = 255,
+                              .FontSize = 10,
+                              .FontStyle = 1,
+                              .Top = 11,
+                              .Left = 12,
+                              .Width = 400,
+                              .Height = 300};
+    // A graph window stores no colour.
+    const WindowLayout graph{.Style = "MDIGraph",
+                             .ActionFlag = 6,
+                             .Color = 0,
+                             .FontName = "Times New Roman",
+                             .FontCharset = 186,
+                             .FontColor = 65280,
+                             .FontSize = 9,
+                             .FontStyle = 4,
+                             .Top = 21,
+                             .Left = 22,
+                             .Width = 350,
+                             .Height = 250};
+    return {scroll, graph};
+}
+
+// The settings file's format, pinned by a file that holds every key of a user display of two
+// windows: read into the layouts, and written back byte for byte.
+TEST_F(SettingsRead, TwoWindowDisplayIsReadAndWrittenAsTheFixtureFile)
+{
+    const QByteArray fixture = test::readFile(test::fixture("core/data/two_window_display.ini"));
+    ASSERT_FALSE(fixture.isEmpty());
+    const QList<WindowLayout> want = fixtureWindows();
+
+    test::writeFile(paths::settingsFile(), fixture);
+    LoadUserDisplay(1);
+    EXPECT_EQ(state().ComPortNumber, 3);
+    EXPECT_EQ(state().InstrumentFamily, 7);
+    EXPECT_EQ(host_.userDisplayCaption(1), "Mooring A");
+    EXPECT_EQ(host_.userDisplayCaption(2), "User Display 2");
+    ASSERT_EQ(host_.opened.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k + 1);
+        const WindowLayout& got = host_.opened[k];
+        EXPECT_EQ(got.Style, want[k].Style);
+        EXPECT_EQ(got.ActionFlag, want[k].ActionFlag);
+        EXPECT_EQ(got.Color, want[k].Color);
+        EXPECT_EQ(got.FontName, want[k].FontName);
+        EXPECT_EQ(got.FontCharset, want[k].FontCharset);
+        EXPECT_EQ(got.FontColor, want[k].FontColor);
+        EXPECT_EQ(got.FontSize, want[k].FontSize);
+        EXPECT_EQ(got.FontStyle, want[k].FontStyle);
+        EXPECT_EQ(got.Top, want[k].Top);
+        EXPECT_EQ(got.Left, want[k].Left);
+        EXPECT_EQ(got.Height, want[k].Height);
+        EXPECT_EQ(got.Width, want[k].Width);
+    }
+
+    // The same display saved into a new file.
+    QFile::remove(paths::settingsFile());
+    StackHost writer;
+    setHost(&writer);
+    writer.setUserDisplayCaption(1, "Mooring A");
+    state().ComPortNumber = 3;
+    state().InstrumentFamily = 7;
+    state().ActionFlags = {want[0].ActionFlag, want[1].ActionFlag};
+    writer.children = {{ChildWindowInfo::Scroll, 1, want[0], {}}, {ChildWindowInfo::Graph, 2, want[1], {}}};
+    writer.children[1].layout.Color = 8421504;  // not stored for a graph
+    SaveUserDisplay(1);
+    EXPECT_EQ(test::readFile(paths::settingsFile()), fixture);
 }

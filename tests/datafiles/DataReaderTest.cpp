@@ -6,6 +6,8 @@
 #include "core/AppState.h"
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
+#include "core/Families.h"
+#include "core/ParameterSets.h"
 #include "core/Paths.h"
 #include "datafiles/DataReader.h"
 #include "support/TestSupport.h"
@@ -393,5 +395,38 @@ TEST_F(DataReader, TranslatedHeaders)
         EXPECT_EQ(state().ParameterSet, c.parameterSet);
         EXPECT_EQ(state().Samples.SampleCount, c.rows);
         EXPECT_FALSE(state().ChannelNames.isEmpty());
+    }
+}
+
+// What the translation writes, the reader reads back: for every parameter set a family lists,
+// the translated file names that set and gives one channel, captioned, per value column.
+TEST_F(DataReader, TranslatedFilesOfEveryParameterSetReadBackWithTheirChannels)
+{
+    for (const ParameterSetInfo& set : parameterSets()) {
+        if (set.family == 0) continue;
+        SCOPED_TRACE(testing::Message() << "family " << set.family << ", parameter set " << set.code);
+        const auto logFixture = [&](int code) {
+            return fixture(QStringLiteral("seawater/data/family%1_set%2.000").arg(set.family).arg(code));
+        };
+        QString source = logFixture(set.code);
+        // Family 2's sets with direction are translated from logs that carry family 7's codes.
+        for (const ParameterSetInfo& other : parameterSets())
+            if (!QFile::exists(source) && other.family != set.family && QByteArrayView(other.text) == set.text)
+                source = logFixture(other.code);
+        ASSERT_TRUE(QFile::exists(source)) << source.toStdString();
+        const QString tag = QString::fromLatin1(familyInfo(set.family).tag);
+        const QString copy = home() + QStringLiteral("/0") + tag + QStringLiteral("120000.000");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(source, copy));
+        state().ParameterSet = 0;
+        FileOpen1Accept(copy);
+        EXPECT_EQ(state().ParameterSet, set.code);
+        const qsizetype channels = set.fields.size() + (set.derived() ? 3 : 0);
+        ASSERT_EQ(state().ChannelNames.size(), channels);
+        ASSERT_GT(state().Samples.SampleCount, 0);
+        const QStringList row = bufferRows().first().split(u'\t');
+        EXPECT_EQ(row.size(), 2 + channels);
+        for (qsizetype k = 0; k < channels; ++k) EXPECT_FALSE(row[2 + k].isEmpty()) << k;
+        EXPECT_EQ(state().ChannelNames[0], "SPEED");
     }
 }

@@ -2,6 +2,7 @@
 #include <QBuffer>
 
 #include "core/DateTimeFormat.h"
+#include "core/ParameterSets.h"
 #include "datafiles/LineParsers.h"
 #include "datafiles/LineReader.h"
 

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        if (!QFileInfo::exists(binary_)) GTEST_SKIP() << "kvr not built: " << binary_.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(binary_)) << "kvr not built: " << binary_.toStdString();
     }
     ProcessRun read(const QString& file)
     {
@@ -39,9 +39,9 @@ TEST_F(ReadCommand, RejectedLinesGoToStandardErrorWithTheirNumbers)
     const ProcessRun r = read(file);
     EXPECT_EQ(r.exitCode, 0);
     const QByteArray name = file.toLocal8Bit();
-    EXPECT_EQ(r.err, name + ":1: Invalid Data Format (date and time)\n" + name +
-                         ":2: Invalid Data Format (date and time)\n" + name +
-                         ":4: Invalid Data Format (date and time)\n" + name +
+    EXPECT_EQ(r.err, name + ":1: Invalid Data Format\n" + name +
+                         ":2: Invalid Data Format\n" + name +
+                         ":4: Invalid Data Format\n" + name +
                          ": 3 of 5 lines rejected (Invalid Data Format)\n");
     EXPECT_EQ(r.out.count('\n'), 3);
     EXPECT_TRUE(r.out.startsWith("Date\tTime\tIMPELLER SPEED;REV/SEC\tVELOCITY;M/SEC\tPULSES;\tTIME;SEC\n"));
@@ -62,7 +62,7 @@ TEST_F(ReadCommand, ManyRejectedLinesGiveTheFirstAndATotal)
     const QList<QByteArray> lines = p.readAllStandardError().split('\n');
     ASSERT_EQ(lines.size(), 22) << "20 lines, the total and the last line end";
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(lines[i], "KVR_0936_blank.TXT:" + QByteArray::number(i + 1) + ": Invalid Data Format (date)");
+        EXPECT_EQ(lines[i], "KVR_0936_blank.TXT:" + QByteArray::number(i + 1) + ": Invalid Data Format");
     EXPECT_EQ(lines[20],
               "KVR_0936_blank.TXT: 300000 of 300001 lines rejected (Invalid Data Format), the first 20 listed");
     EXPECT_EQ(p.readAllStandardOutput(), "Date\tTime\tSPEED;M/SEC\n01/02/2023\t12:00:00\t0.5\n");

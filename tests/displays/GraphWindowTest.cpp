@@ -254,7 +254,7 @@ TEST_F(GraphWindow, EverySizeChannelCountAndBufferDraws)
         for (int channels : channelCounts) {
             const qint32 mask = qint32((1u << channels) - 1);
             ui::TMDIGraph* w = openGraph(mask);
-            ASSERT_TRUE(w);
+            ASSERT_TRUE(w) << rows << " rows, " << channels << " channels: " << errors.join("\n").toStdString();
             ASSERT_EQ(w->SeriesCount(), channels);
             for (const QSize& size : sizes) {
                 SCOPED_TRACE(testing::Message()

@@ -37,7 +37,10 @@ void E2ETest::TearDown()
 void E2ETest::openFile(const QString& path)
 {
     ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(path)));
+    // The keys go where the keyboard is: the frame gets it back once a menu or dialog has gone.
+    waitFor([&] { return QGuiApplication::focusWindow() == frame().windowHandle(); }, 3000);
     key(Qt::Key_O, Qt::ControlModifier);
+    if (!waitFor([&] { return dialog.answered(); }, 5000)) key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return dialog.answered() && !modal() && frame().FileOpen1->isEnabled(); }, 20000))
         << "Open File ran for " << path.toStdString();
     settle();
@@ -59,18 +62,19 @@ ui::TMDIScroll* E2ETest::openScroll()
     return qobject_cast<ui::TMDIScroll*>(displays().last()->widget());
 }
 
-void E2ETest::tick(ui::SensorWindow* w, int slot)
+bool E2ETest::tick(ui::SensorWindow* w, int slot)
 {
     area()->setActiveSubWindow(sub(w));
     QWidget* surface = nullptr;
     if (auto* g = qobject_cast<ui::TMDIGraph*>(w)) surface = g->Chart1;
     if (auto* s = qobject_cast<ui::TMDIScroll*>(w)) surface = s->AdvStringGrid1->viewport();
-    ASSERT_TRUE(surface);
+    if (!surface || surface->width() < 4 || surface->height() < 4) return false;
     // A free spot of the window: its lower right, away from axes, legend and headings.
     click(surface, QPoint(surface->width() * 3 / 4, surface->height() * 3 / 4), Qt::RightButton);
-    ASSERT_TRUE(waitFor([] { return shownPopup() != nullptr; }, 3000)) << "the sensor lists show";
+    if (!waitFor([] { return shownPopup() != nullptr; }, 3000)) return false;
     QString entry = w->Action(slot + 1)->text();
     chooseInPopup(shownPopup(), {QStringLiteral("Sensor List %1").arg(slot / 10 + 1), entry.remove('&')});
+    return true;
 }
 
 QList<QMdiSubWindow*> E2ETest::displays(QMdiArea::WindowOrder order) const

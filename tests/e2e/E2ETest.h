@@ -46,8 +46,9 @@ protected:
     // "Display Type" -> "Graph Display" / "Scroll Display".
     ui::TMDIGraph* openGraph();
     ui::TMDIScroll* openScroll();
-    // Channel slot `slot` switched on or off from the window's right-click lists.
-    void tick(ui::SensorWindow* w, int slot);
+    // Channel slot `slot` switched on or off from the window's right-click lists; false when
+    // the window is too small to be right-clicked or its lists did not show.
+    bool tick(ui::SensorWindow* w, int slot);
     // The window's frame (sub-window) within the frame's work area.
     static QMdiSubWindow* sub(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
     QList<QMdiSubWindow*> displays(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -145,6 +146,15 @@ void chooseMenu(QMenuBar* bar, const QStringList& path)
     if (!menu || !waitFor([&] { return menu->isVisible(); }, 3000))
         throw std::runtime_error("menu \"" + path.first().toStdString() + "\" did not open");
     chooseInPopup(menu, path.mid(1));
+}
+
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    settle(100);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QWidget* modal() { return QApplication::activeModalWidget(); }

@@ -36,6 +36,10 @@ void chooseInPopup(QMenu* menu, const QStringList& path);
 // The popup menu that shows now, if any.
 QMenu* shownPopup();
 
+// With KVR_SCREENSHOT_DIR set, the whole screen as the operator sees it, window manager's frames
+// included, saved there as NAME.png (for a person to look at); nothing otherwise.
+void screenshot(const QString& name);
+
 // The window that currently blocks the others, if any.
 QWidget* modal();
 

@@ -90,15 +90,19 @@ void RandomOperator::step(int action, QString& did)
                 if (channels > 0 && w->Action(1)->isVisible()) {
                     const int slot = below(channels);
                     did = QStringLiteral("tick channel %1").arg(slot);
-                    tick(w, slot);
+                    if (!tick(w, slot)) did += " (too small to right-click)";
                 }
             }
             break;
         case 6:
             if (auto* w = anySensorWindow()) {
-                const QSize size(40 + below(qMax(1, room.width() - 40)), 40 + below(qMax(1, room.height() - 40)));
+                // Mostly the small sizes a stored layout may hold, sometimes up to the whole area.
+                const int maxW = below(3) == 0 ? room.width() : qMin(room.width(), 500);
+                const int maxH = below(3) == 0 ? room.height() : qMin(room.height(), 400);
+                const QSize size(40 + below(qMax(1, maxW - 40)), 40 + below(qMax(1, maxH - 40)));
                 did = QStringLiteral("resize to %1 x %2").arg(size.width()).arg(size.height());
-                sub(w)->showNormal();
+                // A maximised window makes every window activated after it maximised too.
+                for (QMdiSubWindow* s : displays()) s->showNormal();
                 sub(w)->resize(size);
                 sub(w)->move(below(qMax(1, room.width() - size.width())),
                              below(qMax(1, room.height() - size.height())));
@@ -106,8 +110,12 @@ void RandomOperator::step(int action, QString& did)
             break;
         case 7:
             if (auto* w = anySensorWindow()) {
-                did = "maximise";
-                sub(w)->showMaximized();
+                const bool maximised = sub(w)->isMaximized();
+                did = maximised ? "restore" : "maximise";
+                if (maximised)
+                    sub(w)->showNormal();
+                else
+                    sub(w)->showMaximized();
             }
             break;
         case 8:

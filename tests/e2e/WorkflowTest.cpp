@@ -14,7 +14,6 @@
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/QCustomPlotInclude.h"
 #include "displays/ui/SCROLLWIN.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/COMMUNICATE_2.h"
@@ -22,6 +21,7 @@
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
 #include "seawater/ui/FileSizeSelect.h"
+#include "sim/Simulator.h"
 #include "support/Pty.h"
 
 namespace kvr::e2e {
@@ -54,6 +54,7 @@ TEST_F(FirstStart, LeadsThroughTheWizardPages)
     ui::TSelection4* welcome = nullptr;
     ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
     EXPECT_EQ(sub(welcome)->windowTitle(), "Welcome to KVR Studio");
+    screenshot("welcome");
     click(welcome->RadioGroup1Items->button(3));  // family 4
     EXPECT_EQ(state().InstrumentFamily, 4);
     click(welcome->BitBtn1);
@@ -67,6 +68,7 @@ TEST_F(FirstStart, LeadsThroughTheWizardPages)
     EXPECT_EQ(ports->BaudItems->checkedId(), 1) << "family 4 talks at 9600 baud";
     ASSERT_TRUE(ports->PortItems->checkedButton());
     EXPECT_EQ(ports->PortItems->checkedButton()->text(), "COM2");
+    screenshot("port-page");
     click(ports->BitBtn1);  // Next
     ui::TCommunicate2* connect = nullptr;
     ASSERT_TRUE(waitFor([&] { return (connect = page<ui::TCommunicate2>()) != nullptr; }));
@@ -80,8 +82,10 @@ TEST_F(FirstStart, LeadsThroughTheWizardPages)
 // all of them ticked from the right-click lists, and the Chart Scale dialog through an axis click.
 TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
 {
+    int index = 0;
     for (const QString& file : everyFamilyFile()) {
         SCOPED_TRACE(file.toStdString());
+        ++index;
         openFile(file);
         ASSERT_GT(state().Samples.SampleCount, 0);
         EXPECT_TRUE(frame().status(1).endsWith(QFileInfo(file).fileName())) << frame().status(1).toStdString();
@@ -92,15 +96,19 @@ TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
         ui::TMDIScroll* scroll = openScroll();
         ASSERT_TRUE(scroll);
         for (int slot = 0; slot < channels; ++slot) {
-            tick(graph, slot);
+            ASSERT_TRUE(tick(graph, slot));
             ASSERT_EQ(graph->SeriesCount(), slot + 1);
-            tick(scroll, slot);
+            ASSERT_TRUE(tick(scroll, slot));
             ASSERT_EQ(scroll->ColCount(), slot + 3);
         }
         for (QSize size : {QSize(1, 1), QSize(40, 40), QSize(120, 90), QSize(334, 217), QSize(700, 400)}) {
             sub(graph)->resize(size);
             sub(scroll)->resize(size);
             settle(30);
+            if (size.width() >= 334) {
+                area()->setActiveSubWindow(sub(graph));
+                screenshot(QStringLiteral("file-%1-%2").arg(index).arg(size.width()));
+            }
         }
         sub(graph)->showMaximized();
         settle(50);
@@ -120,6 +128,7 @@ TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
         click(graph->Chart1, QPoint(plot.left() - axis->offset() - 1, plot.center().y()));
         ASSERT_TRUE(waitFor([&] { return scale.answered() && !modal(); }));
         EXPECT_EQ(axis->range(), QCPRange(0, 25));
+        screenshot(QStringLiteral("file-%1-maximised-scaled").arg(index));
         sub(graph)->showNormal();
         sub(graph)->close();
         sub(scroll)->close();
@@ -133,14 +142,14 @@ TEST_F(Workflow, UserDisplaySaveRenameLoadKeepsGeometryChannelsAndStacking)
 {
     openFile(everyFamilyFile()[6]);  // family 7
     ui::TMDIGraph* graph = openGraph();
-    tick(graph, 0);
-    tick(graph, 2);
+    ASSERT_TRUE(tick(graph, 0));
+    ASSERT_TRUE(tick(graph, 2));
     sub(graph)->setGeometry(10, 20, 500, 300);
     ui::TMDIScroll* scroll = openScroll();
-    tick(scroll, 1);
+    ASSERT_TRUE(tick(scroll, 1));
     sub(scroll)->setGeometry(60, 80, 400, 250);
     ui::TMDIGraph* small = openGraph();
-    tick(small, 3);
+    ASSERT_TRUE(tick(small, 3));
     sub(small)->setGeometry(300, 40, 160, 120);
     // The scroll window is brought to the top with a click on it.
     click(scroll->AdvStringGrid1->viewport(), QPoint(5, 5));
@@ -196,6 +205,7 @@ TEST_F(Workflow, UserDisplaySaveRenameLoadKeepsGeometryChannelsAndStacking)
         EXPECT_EQ(after[i].mask, before[i].mask);
     }
     EXPECT_EQ(area()->activeSubWindow(), displays(QMdiArea::StackingOrder).last());
+    screenshot("user-display-loaded");
     EXPECT_EQ(IniFile(paths::settingsFile()).readString("Display 1", "Form Name", ""), "Mooring A");
 }
 
@@ -235,14 +245,17 @@ protected:
 
 TEST_F(SixWindowDisplay, RestoresOverEveryFamilyOneAfterAnother)
 {
+    int index = 0;
     for (const QString& file : everyFamilyFile()) {
         SCOPED_TRACE(file.toStdString());
+        ++index;
         openFile(file);
         ASSERT_TRUE(waitFor([&] { return displays().size() == 6; }));
         for (QMdiSubWindow* s : displays())
             if (auto* g = qobject_cast<ui::TMDIGraph*>(s->widget())) g->Chart1->replot(QCustomPlot::rpImmediateRefresh);
         settle(50);
         EXPECT_TRUE(frame().isVisible());
+        screenshot(QStringLiteral("six-windows-file-%1").arg(index));
     }
 }
 
@@ -330,6 +343,7 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
                     ui::TSelectFileSize* size = ui::forms().SelectFileSize;
                     waitFor([&] { return QGuiApplication::focusWindow() == size->windowHandle(); }, 3000);
                     askedOnTop = QGuiApplication::focusWindow() == size->windowHandle();
+                    screenshot("file-size-over-upload");
                     EXPECT_FALSE(size->frameGeometry().intersects(ui::forms().Communicate4->frameGeometry()))
                         << "the upload dialog stays in sight";
                     click(size->MaskEdit1);
@@ -373,7 +387,10 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
                    test::readFile(QDir::current().filePath(name)).count('\n') == 2 &&
                    ui::forms().MainForm->uploader().ApdDataPacket4.collected() == "#3\t15/10";
         },
-        [] { click(ui::forms().Communicate4->OKButton); });
+        [] {
+            screenshot("capture-before-finished");
+            click(ui::forms().Communicate4->OKButton);
+        });
     runUpload();
     ASSERT_TRUE(finished.done());
     EXPECT_EQ(test::readFile(QDir::current().filePath(name)),

@@ -181,7 +181,7 @@ TEST_F(Export, ValuesAreWrittenAsTheFileHoldsThemAndTextsAreGaps)
     ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, source});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // The rejected line is reported with its number and the export goes on.
-    EXPECT_TRUE(r.err.contains(source.toLocal8Bit() + ":4: Invalid Data Format (date)")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(source.toLocal8Bit() + ":4: Invalid Data Format\n")) << r.err.toStdString();
 
     const QJsonArray speed =
         readNetCdf(nc)[QLatin1String("variables")][QLatin1String("speed")][QLatin1String("values")].toArray();

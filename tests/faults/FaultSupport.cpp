@@ -13,7 +13,7 @@
 #include <QDirIterator>
 #include <vector>
 
-#include "link/Simulator.h"
+#include "sim/Simulator.h"
 
 namespace kvr::test {
 

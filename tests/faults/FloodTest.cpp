@@ -184,3 +184,62 @@ TEST_F(FloodTest, BlockStreamWithoutEnd)
     for (const QString& log : logs)
         EXPECT_EQ(QFileInfo(QDir(familyFolder(2)).filePath(log)).size() % 128, 0) << log.toStdString();
 }
+
+// A device that is no KVR unit streams text at full speed into a block upload: a stop request
+// ends it at once (the dispatcher once drained for ever), and with --idle the upload ends on its
+// own, because noise is not a packet the protocol accepts.
+TEST_F(FloodTest, StopsAndIdleHoldWhileAWrongDeviceFloods)
+{
+    struct Case {
+        const char* name;
+        bool terminate;
+    };
+    for (const Case& c : {Case{"SIGTERM", true}, Case{"idle", false}}) {
+        SCOPED_TRACE(c.name);
+        QStringList args{"upload", "--family", "2", "--port", pty.slavePath()};
+        if (!c.terminate)
+            args << "--idle"
+                 << "2";
+        kvr = std::make_unique<KvrProcess>(args);
+        ASSERT_TRUE(kvr->waitForOutput("Uploading", 10000)) << said();
+        Flooder flood(pty.masterFd(), QByteArray("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4*6A\r\n").repeated(64));
+        if (c.terminate) {
+            // The device's bytes are being read: a terminal holds only a few kilobytes otherwise.
+            ASSERT_TRUE(runUntil([&] { return flood.written() > 64 * 1024; }, 20000)) << said();
+            kvr->signal(SIGTERM);
+        }
+        ASSERT_TRUE(kvr->waitForExit(10000)) << "the upload must end: " << said();
+        flood.stopNow();
+        EXPECT_EQ(kvr->exitCode(), 1) << said();
+        EXPECT_TRUE(kvr->output().contains(c.terminate ? "Interrupted" : "was not recognised")) << said();
+        kvr.reset();
+        queue.discard();
+    }
+}
+
+// Lines faster than they are handled: every line is stored whole and in order; nothing is
+// dropped to keep memory bounded, because the port is read only as far as there is room.
+TEST_F(FloodTest, LinesFasterThanHandledAreAllStoredWhole)
+{
+    startHere(1);
+    QByteArray stream;
+    const int lines = 60000;
+    for (int i = 0; i < lines; ++i) stream += "#" + QByteArray::number(i) + "\t15/10/2015\t13:40:01\t12.47\r\n";
+    std::thread writer([&] {
+        qsizetype at = 0;
+        while (at < stream.size()) {
+            const ssize_t n = ::write(pty.masterFd(), stream.constData() + at, size_t(stream.size() - at));
+            if (n > 0) {
+                at += n;
+                continue;
+            }
+            pollfd p{pty.masterFd(), POLLOUT, 0};
+            ::poll(&p, 1, 20);
+        }
+    });
+    ASSERT_TRUE(runUntil([&] { return QFileInfo(onlyFile(1)).size() >= stream.size(); }, 60000));
+    writer.join();
+    uploader.finished();
+    EXPECT_EQ(uploader.Dispatcher.dropped(), 0);
+    EXPECT_EQ(readFile(onlyFile(1)), stream) << "no line lost, none spliced";
+}

@@ -9,8 +9,8 @@
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "link/LinkTestSupport.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 #include "support/Pty.h"
 #include "support/TestSupport.h"
 

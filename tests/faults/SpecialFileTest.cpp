@@ -17,7 +17,7 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "displays/ColumnSizes.h"
-#include "link/Simulator.h"
+#include "sim/Simulator.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;

@@ -106,20 +106,20 @@ TEST_F(UploadFaultTest, DiskFillingDuringTheTranslationIsNotASuccess)
 
 // The file for the unit's next log or next sampling block cannot be created (a folder in its
 // way): one report, the transfer or capture stops, the file before it stays whole.
+// The dated folder vanishes under a running upload (even root cannot create a file there):
+// one report, and the transfer or the capture stops with what was stored.
 TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
 {
-    auto blockedName = [&](const QString& name) {
-        const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
-        QDir().mkpath(familyFolder(state().InstrumentFamily) + today() + "/" + name.arg(stamp));
-    };
     auto errors = [&] { return panel0().filter("Cannot create the upload file"); };
+    auto removeFolder = [&] { ASSERT_TRUE(QDir(QDir::currentPath()).removeRecursively()); };
 
     startHere(2);
-    blockedName("1_KVR_0471_%1.BIN");
     announce(0);
     sendBlock(0);
     pty.write(QByteArray(1, EOT));
     ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    EXPECT_EQ(readFile(onlyFile(2, "0_KVR_0471_")), blocks(1));
+    removeFolder();
     pty.write(QByteArray(1, ENQ));
     ASSERT_EQ(replies(1), QByteArray(1, ACK));
     pty.write("1\r\n");
@@ -128,20 +128,66 @@ TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
     EXPECT_EQ(pty.read(50, 1), QByteArray()) << "the announcement is not acknowledged";
     for (PacketFramer* f : {&uploader.ApdDataPacket1, &uploader.ApdDataPacket2, &uploader.ApdDataPacket3})
         EXPECT_FALSE(f->Enabled());
-    EXPECT_EQ(readFile(onlyFile(2, "0_KVR_0471_")), blocks(1));
     uploader.DonePort();
 
     host.statusLog[0].clear();
     startHere(4);
-    blockedName("1_KVR_PLXII_%1.TXT");
-    pty.write("SAMPLING MODE A\r\n1\r\nSAMPLING MODE B\r\n2\r\n3\r\n");
+    pty.write("SAMPLING MODE A\r\n1\r\n");
+    ASSERT_TRUE(runUntil([&] { return readFile(onlyFile(4, "0_KVR_PLXII_")) == "SAMPLING MODE A\r\n1\r\n"; }, 5000));
+    removeFolder();
+    pty.write("SAMPLING MODE B\r\n2\r\n3\r\n");
     ASSERT_TRUE(runUntil([&] { return !errors().isEmpty(); }, 5000)) << said();
     EXPECT_TRUE(errors()[0].endsWith("The capture has stopped.")) << said();
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
-    runUntil([&] { return false; }, 50);
+    uploader.Dispatcher.deliverPending();
+    test::drainPostedEvents();
     EXPECT_EQ(errors().size(), 1) << said();
     EXPECT_TRUE(panel0().filter("is closed").isEmpty()) << said();
-    EXPECT_EQ(readFile(onlyFile(4, "0_KVR_PLXII_")), "SAMPLING MODE A\r\n1\r\n");
+}
+
+// Names that are taken, by a file, a link (dangling or not) or a folder, are never written
+// through or over: the log goes under the next free name, the operator is told, and the log is
+// translated under that name. A file number the unit announces twice keeps both logs.
+TEST_F(UploadFaultTest, TakenNamesAndRepeatedNumbersKeepEveryLog)
+{
+    QStringList notices;
+    QObject::connect(&uploader, &Uploader::notice, [&](const QString& t) { notices.append(t); });
+    startHere(2);
+    const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
+    const QString folder = QDir::currentPath() + "/";
+    writeFile(home() + "/elsewhere.txt", "not yours");
+    ASSERT_TRUE(QFile::link(home() + "/elsewhere.txt", folder + "0_KVR_0471_" + stamp + ".BIN"));
+    ASSERT_TRUE(QFile::link(home() + "/missing.txt", folder + "0_KVR_0471_" + stamp + "_1.BIN"));
+    ASSERT_TRUE(QDir().mkdir(folder + "0_KVR_0471_" + stamp + "_2.BIN"));
+    writeFile(folder + "0_KVR_0471_" + stamp + "_3.BIN", "an earlier log");
+
+    announce(0);
+    sendBlock(0);
+    pty.write(QByteArray(1, EOT));
+    ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    announce(0);  // the same number again
+    sendBlock(0);
+    sendBlock(1);
+    pty.write(QByteArray(1, EOT));
+    ASSERT_EQ(replies(1), QByteArray(1, ACK));
+    bool ended = false;
+    QObject::connect(&uploader, &Uploader::transferEnded, [&] { ended = true; });
+    pty.write("\x1a");
+    ASSERT_TRUE(runUntil([&] { return ended; }, 10000)) << said();
+
+    EXPECT_EQ(readFile(home() + "/elsewhere.txt"), "not yours");
+    EXPECT_FALSE(QFile::exists(home() + "/missing.txt"));
+    EXPECT_EQ(readFile(folder + "0_KVR_0471_" + stamp + "_3.BIN"), "an earlier log");
+    const QString first = "0_KVR_0471_" + stamp + "_4.BIN", second = "0_KVR_0471_" + stamp + "_5.BIN";
+    EXPECT_EQ(readFile(folder + first), blocks(1));
+    EXPECT_EQ(readFile(folder + second), blocks(2));
+    ASSERT_EQ(uploader.storedLogs().size(), 2);
+    EXPECT_EQ(uploader.storedLogs()[0].name, first);
+    EXPECT_EQ(uploader.storedLogs()[1].name, second);
+    EXPECT_TRUE(QFile::exists(folder + "0_KVR_0471_" + stamp + "_4.000")) << said();
+    EXPECT_TRUE(QFile::exists(folder + "0_KVR_0471_" + stamp + "_5.000")) << said();
+    EXPECT_EQ(notices.filter("exists already").size(), 2) << notices.join('\n').toStdString();
+    EXPECT_TRUE(notices.filter("exists already")[1].contains(second));
 }
 
 // The cable is pulled while the engine holds part of a block or of a line: no crash, no hang,
@@ -197,4 +243,66 @@ TEST_F(UploadFaultTest, CablePulledUnderKvrUploadEndsItWithTheReason)
     EXPECT_EQ(kvr->exitCode(), 1);
     EXPECT_TRUE(kvr->output().contains("was lost")) << said();
     EXPECT_EQ(readFile(onlyFile(2)), blocks(1));
+}
+
+// A unit that resends a bad block after every reply: NAK four times, then CAN, said as CAN and
+// reported once; `kvr upload` gives up on the cancelled file after the block time-out.
+TEST_F(UploadFaultTest, CancelledFileResentForEverEndsKvrUpload)
+{
+    qputenv("KVR_TICK_MS", "1");
+    startKvr(2);
+    qunsetenv("KVR_TICK_MS");
+    announce(0);
+    QByteArray bad = blockFrame(1, blockData(0));
+    bad[bad.size() - 1] = char(bad.back() + 1);
+    QByteArray answers;
+    while (kvr->running() && answers.size() < 100000) {
+        pty.write(bad);
+        const QByteArray r = replies(1, 1000);
+        if (r.isEmpty()) break;
+        answers += r;
+        kvr->collect();
+    }
+    ASSERT_TRUE(kvr->waitForExit(20000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1) << said();
+    EXPECT_EQ(answers.left(5), QByteArray(4, NAK) + char(0x18));
+    EXPECT_EQ(answers.count(NAK), 4);
+    EXPECT_EQ(kvr->output().count("was cancelled (CAN)"), 1) << said();
+    EXPECT_TRUE(kvr->output().contains("went on sending the cancelled file")) << said();
+}
+
+// A family 4 unit that repeats its "SAMPLING MODE" line: at most 1000 files, then one report.
+TEST_F(UploadFaultTest, CaptureFilesAreBounded)
+{
+    startHere(4);
+    auto reports = [&] { return panel0().filter("at most 1000 files"); };
+    // In pieces the terminal holds, each taken in before the next (this process reads them).
+    for (int i = 0; i < 1005 && reports().isEmpty(); i += 50) {
+        pty.write(QByteArray("SAMPLING MODE: FREE RUN\r\n").repeated(50));
+        runUntil([&] { return queue.queued() == 0 && uploader.Dispatcher.buffered() == 0; }, 10000);
+    }
+    ASSERT_TRUE(runUntil([&] { return !reports().isEmpty(); }, 30000)) << said();
+    uploader.Dispatcher.deliverPending();
+    EXPECT_EQ(reports().size(), 1);
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+    EXPECT_EQ(filesBelow(familyFolder(4)).size(), 1000);
+}
+
+// A text capture whose port is lost, and option values that make no sense, fail `kvr upload`.
+TEST_F(UploadFaultTest, LostCapturePortAndBadOptionsFailKvrUpload)
+{
+    startKvr(1);
+    pty.write("#1\t15/10/2015\t13:40:01\r\n");
+    ASSERT_TRUE(runUntil([&] { return !readFile(onlyFile(1)).isEmpty(); }, 5000));
+    pty.closeMaster();
+    ASSERT_TRUE(kvr->waitForExit(10000)) << said();
+    EXPECT_EQ(kvr->exitCode(), 1) << said();
+    EXPECT_TRUE(kvr->output().contains("was lost")) << said();
+
+    for (const char* lines : {"0", "-3"}) {
+        KvrProcess bad({"upload", "--family", "2", "--port", pty.slavePath(), "--lines", lines});
+        ASSERT_TRUE(bad.waitForExit(10000));
+        EXPECT_NE(bad.exitCode(), 0) << lines;
+        EXPECT_TRUE(bad.output().contains("--lines")) << bad.output().toStdString();
+    }
 }

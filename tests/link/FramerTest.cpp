@@ -129,7 +129,7 @@ TEST_F(FramerTest, TimeOutDiscardsDisarmsAndReportsOnce)
     EXPECT_EQ(timeouts[0], QByteArray("#12"));
     EXPECT_FALSE(f.Enabled());
     u.Dispatcher.receive("3\n#4\n");
-    runUntil([] { return false; }, 50);
+    kvr::test::drainPostedEvents();
     EXPECT_EQ(packets.size(), 0);
     EXPECT_EQ(timeouts.size(), 1);
 }
@@ -180,7 +180,7 @@ TEST_F(FramerTest, PacketsAreHandledOneAtATime)
         maxDepth = std::max(maxDepth, depth);
         f2.setEnabled(true);
         u.Dispatcher.receive("7\r\n");
-        runUntil([] { return false; }, 60);
+        kvr::test::drainPostedEvents();
         order << "byte";
         --depth;
     });

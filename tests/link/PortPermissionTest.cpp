@@ -42,7 +42,7 @@ class PortPermission : public kvr::test::HomeTest {};
 TEST_F(PortPermission, UploadOnAForbiddenDeviceNamesTheDialoutGroup)
 {
     const QString built = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
-    if (!QFileInfo::exists(built)) GTEST_SKIP() << "kvr not built";
+    ASSERT_TRUE(QFileInfo::exists(built)) << "kvr not built";
     // A copy in the program root: the build folder may lie where another account cannot go.
     const QString kvr = home() + QStringLiteral("/kvr");
     ASSERT_TRUE(QFile::copy(built, kvr));

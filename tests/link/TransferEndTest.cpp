@@ -6,8 +6,8 @@
 #include "LinkTestSupport.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
-#include "link/Simulator.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 #include "support/Pty.h"
 #include "support/TestSupport.h"
 
@@ -91,7 +91,7 @@ TEST_F(TransferEndTest, StrayBytesAfterTheEndChangeNothing)
     const QStringList filesBefore = QDir::current().entryList(QDir::Files, QDir::Name);
 
     feed("noise\xff\x10");
-    runUntil([] { return false; }, 50);
+    test::drainPostedEvents();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(uploader.StrayBytes, 7);
     EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join('\n').toStdString();

@@ -2,6 +2,7 @@
 // simulated unit on the other, files in a fresh program root.
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -9,8 +10,9 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
-#include "link/Simulator.h"
+#include "link/UploadRules.h"
 #include "link/Uploader.h"
+#include "sim/Simulator.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -113,11 +115,12 @@ TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
     const QStringList protocol = panel0().mid(0, expected.size());
     EXPECT_EQ(protocol, expected);
     EXPECT_FALSE(panel0().contains("BAD DATA"));
-    // Each log was translated, or the translation said why not.
+    // Both logs are whole logs of parameter set 27 in an empty folder: both are translated.
+    EXPECT_TRUE(panel0().filter("was not translated").isEmpty()) << panel0().join('\n').toStdString();
     for (int i : {0, 1}) {
-        const bool translated = QFile::exists(file(QString("%1_KVR_0471_%2.000").arg(i).arg(t)));
-        const bool reported = panel0().filter(QString("Log %1 was not translated").arg(i)).size() == 1;
-        EXPECT_TRUE(translated || reported) << i;
+        const QByteArray output = test::readFile(file(QString("%1_KVR_0471_%2.000").arg(i).arg(t)));
+        EXPECT_TRUE(output.startsWith("DOS file : ")) << i;
+        EXPECT_TRUE(output.contains("\r\nParameters installed : Speed And Direction\r\n")) << i;
     }
 
     // ENQ ACK, number ACK, NAK, two block ACKs, EOT ACK; for both files.
@@ -150,7 +153,9 @@ TEST_F(UploadTest, FifthBadBlockOfAFileIsAnsweredWithCan)
     QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
     start(2, c);
     ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000));
-    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 5);
+    // The status says what was sent.
+    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 4);
+    EXPECT_EQ(panel0().count("BAD DATA: CAN has been sent"), 1);
     const QByteArray replies = repliesOf(*sim);
     EXPECT_EQ(replies.count(NAK), 1 + 4);  // the announcement's NAK and four bad blocks
     EXPECT_EQ(replies.count(CAN), 1);
@@ -305,7 +310,7 @@ TEST_F(UploadTest, FinishedInTheMiddleClosesTheFileAndLateLinesAreIgnored)
     uploader.finished();
     EXPECT_FALSE(uploader.uploadFileOpen());
     ASSERT_TRUE(runUntil([&] { return simDone; }, 5000));
-    runUntil([] { return false; }, 100);
+    test::drainPostedEvents();                          // the late line is in the pty: let it be read and dealt with
     EXPECT_EQ(panel0(), QStringList({"#1\t1.0\r\n"}));  // no write error for the late line
     EXPECT_EQ(test::readFile(file("KVR_0915_" + stamp() + ".TXT")), QByteArray("#1\t1.0\r\n"));
 }
@@ -340,22 +345,31 @@ TEST_F(UploadTest, StartFailuresAreReportedAndLeaveNothingArmed)
     EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
 }
 
+// The upload file cannot be created: its name and every alternative to it are taken for each
+// second the start may fall in. The start fails with the reason and arms nothing.
 TEST_F(UploadTest, UploadFileThatCannotBeCreatedArmsNothing)
 {
-    SimulatorConfig c;
-    c.capture = "#1\r\n";
-    // A folder in the way of the upload file: the same second gives the same name.
-    state().InstrumentFamily = 6;
-    const QString dated = folder();
-    QDir().mkpath(dated);
-    const QString now = QTime::currentTime().toString("HHmmss");
-    QDir().mkpath(QDir(dated).filePath("KVR_0938_" + now + ".TXT"));
-    try {
-        start(6, c);
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.text().startsWith("Cannot create the upload file")) << e.text().toStdString();
-        EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
-        return;
+    auto& s = state();
+    s.InstrumentFamily = 6;
+    s.DataFolder = paths::familyDataDir(6);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 5; ++second) {
+        const QDateTime t = now.addSecs(second);
+        const QDir dated(QDir(s.DataFolder).filePath(t.date().toString("ddMMyyyy")));
+        ASSERT_TRUE(QDir().mkpath(dated.path()));
+        const QString name = "KVR_0938_" + t.time().toString("HHmmss") + ".TXT";
+        test::writeFile(dated.filePath(name), "earlier");
+        for (int k = 1; k <= Uploader::MaxAlternativeNames; ++k)
+            test::writeFile(dated.filePath(upload::alternativeName(name, k)), "earlier");
     }
-    GTEST_SKIP() << "the clock moved on to the next second";
+    QString failure;
+    try {
+        uploader.Upload_Files();
+    } catch (const Error& e) {
+        failure = e.text();
+    }
+    ASSERT_LT(now.secsTo(QDateTime::currentDateTime()), 5) << "the start fell in a second prepared for";
+    EXPECT_TRUE(failure.startsWith("Cannot create the upload file")) << failure.toStdString();
+    EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
+    EXPECT_FALSE(uploader.uploadFileOpen());
 }

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        if (!QFile::exists(kvr_)) GTEST_SKIP() << "kvr is not built: " << kvr_.toStdString();
+        ASSERT_TRUE(QFile::exists(kvr_)) << "kvr is not built: " << kvr_.toStdString();
         folder_ = home() + QStringLiteral("/logs");
         QDir().mkpath(folder_);
     }

@@ -121,7 +121,7 @@ TEST_F(Translate, EveryParameterSetOfBothFamiliesGivesItsExpectedFile)
             const QString tag = family == 2 ? QStringLiteral("0471") : QStringLiteral("0473");
             enterFolder(QStringLiteral("f%1_c%2").arg(family).arg(code));
             state().InstrumentFamily = family;
-            state().Samples.SampleCount = 5;
+            for (int r = 0; r < 5; ++r) state().Samples.append(45000.5, {}, 0);
             host_ = test::RecordingHost();
             const QByteArray log = fixtureLog(family, code);
             const QString name = QStringLiteral("0_KVR_%1_120000.BIN").arg(tag);

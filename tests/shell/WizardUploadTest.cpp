@@ -5,12 +5,12 @@
 #include "../link/LinkTestSupport.h"
 #include "PortTest.h"
 #include "core/AppState.h"
-#include "link/Simulator.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/COMMUNICATE_2.h"
 #include "link/ui/COMMUNICATE_4.h"
 #include "link/ui/SELECTION_1.h"
 #include "seawater/ui/FileSizeSelect.h"
+#include "sim/Simulator.h"
 
 using namespace kvr;
 using namespace kvr::ui;

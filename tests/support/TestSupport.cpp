@@ -28,7 +28,7 @@ void HomeTest::TearDown()
 
 void RecordingHost::setStatus(int panel, const QString& text)
 {
-    Host::setStatus(panel, text);
+    SilentHost::setStatus(panel, text);
     if (panel >= 0 && panel < 3) statusLog[panel].append(text);
 }
 

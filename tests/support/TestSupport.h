@@ -22,7 +22,7 @@ protected:
 };
 
 // Records everything the engine tells the operator; answers questions from queues.
-class RecordingHost : public Host {
+class RecordingHost : public SilentHost {
 public:
     void setStatus(int panel, const QString& text) override;
     bool confirm(const QString& question) override;

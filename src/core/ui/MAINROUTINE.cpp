@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -336,9 +337,7 @@ void TMainForm::OpenGraph1Execute() { openGraphWindow(*this); }
 void TMainForm::ScrollDisplay1Click()
 {
     state().DefaultPlacement = 1;
-    struct Back {
-        ~Back() { state().DefaultPlacement = 0; }
-    } back;
+    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
     OpenScroll1->trigger();
 }
 
@@ -394,9 +393,7 @@ void TMainForm::Export1Click()
 void TMainForm::GraphDisplay1Click()
 {
     state().DefaultPlacement = 1;
-    struct Back {
-        ~Back() { state().DefaultPlacement = 0; }
-    } back;
+    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
     OpenGraph1->trigger();
 }
 
@@ -427,7 +424,7 @@ void TMainForm::OpenWindowByName(const QString& name)
     if (name.contains(QLatin1String("MDIDeployment"))) {
         WindowLayout& p = state().PendingLayout;
         // A restored deployment graph whose file is gone is reported and the restore goes on.
-        guard([&] { openDeploymentWindow(*this, p.FilePath, p.ActionFlag); });
+        guard([&] { openDeploymentWindow(*this, state().PendingLayoutFile, p.ActionFlag); });
         p.ActionFlag = 0;
     }
 }
@@ -473,6 +470,7 @@ void TMainForm::setStatus(int panel, const QString& text)
 
 QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
 void TMainForm::showError(const QString& text) { kvr::ui::showError(text); }
+void TMainForm::processMessages() { QCoreApplication::processEvents(); }
 
 bool TMainForm::confirm(const QString& question)
 {
@@ -579,6 +577,10 @@ void TMainForm::setUserDisplayCaption(int index, const QString& caption)
     if (index == 2) UserDisplay21->setTitle(caption);
 }
 
-void TMainForm::releasePort() { uploader_->DonePort(); }
+bool TMainForm::releasePort()
+{
+    uploader_->DonePort();
+    return true;
+}
 
 }  // namespace kvr::ui

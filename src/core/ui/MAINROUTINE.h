@@ -81,6 +81,7 @@ public:
     void setStatus(int panel, const QString& text) override;
     QString status(int panel) const override;
     void showError(const QString& text) override;
+    void processMessages() override;
     bool confirm(const QString& question) override;
     std::optional<QString> askSaveName(const QString& folder) override;
     int askLinesPerFile(int recordInterval) override;
@@ -93,7 +94,7 @@ public:
     QList<ChildWindowInfo> childWindowsLastFirst() const override;
     QString userDisplayCaption(int index) const override;
     void setUserDisplayCaption(int index, const QString& caption) override;
-    void releasePort() override;
+    bool releasePort() override;
     bool closing() const override { return closing_; }
 
 protected:

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
@@ -47,9 +48,7 @@ void TWarning1::NextClick()
 {
     auto& s = state();
     s.ResetOnRead = 1;
-    struct Back {
-        ~Back() { state().ResetOnRead = 0; }
-    } back;
+    const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
     forms().MainForm->ReadIniFile();
     TSelection1::create(*forms().MainForm);
     accept();

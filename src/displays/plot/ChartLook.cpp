@@ -171,7 +171,7 @@ void styleChart(QCustomPlot* chart)
     chart->plotLayout()->setRowStretchFactor(0, 0.001);
     chart->plotLayout()->setRowSpacing(0);
     legend->setVisible(true);
-    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);  // side by side, wrapped into rows
     legend->setBrush(legendSilver);
     legend->setBorderPen(QPen(QColor(96, 96, 96)));
     legend->setFont(chartFont());
@@ -284,7 +284,12 @@ void fitToSize(QCustomPlot* chart, const QList<QCPAxis*>& axes)
     for (QCPLayoutElement* e : legend->elements(false))
         if (e) widest = qMax(widest, e->minimumOuterSizeHint().width() + legend->columnSpacing());
     const int columns = qMax(1, (chart->width() - 20) / widest);
-    if (legend->wrap() != columns) legend->setWrap(columns);
+    // The grid places entries by its wrap only as they are added: the ones there are laid out
+    // again, or a wider chart would keep them in one squeezed row.
+    if (legend->wrap() != columns || legend->columnCount() > columns) {
+        legend->setWrap(columns);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 }
 
 void rescaleShown(QCPAxis* axis)

@@ -151,7 +151,7 @@ ChildWindowInfo TMDIDeployment::windowInfo() const
     info.layout = mainWindowFontLayout();
     info.layout.Color = 0;
     info.layout.ActionFlag = channelMask();
-    info.layout.FilePath = plot_->data().fileName;
+    info.filePath = plot_->data().fileName;
     return info;
 }
 

@@ -1,6 +1,7 @@
 #include "displays/ui/SensorWindow.h"
 
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 #include "core/AppState.h"
 #include "core/ui/KvrApplication.h"
@@ -64,9 +65,7 @@ void SensorWindow::ActionExecute(int k)
 void SensorWindow::startUp()
 {
     auto& s = state();
-    struct ClearPending {
-        ~ClearPending() { state().PendingLayout.ActionFlag = 0; }
-    } clearPending;
+    const auto clearPending = qScopeGuard([] { state().PendingLayout.ActionFlag = 0; });
 
     ScreenNumber = ++s.ScreenCounter;
     s.ActionFlags.append(0);

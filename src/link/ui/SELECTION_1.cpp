@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
@@ -60,10 +61,7 @@ void TSelection1::BitBtn2Click() { main_.close(); }
 void TSelection1::BitBtn3Click()
 {
     // The page closes itself whatever the read did.
-    struct Close {
-        TSelection1* p;
-        ~Close() { p->closePage(); }
-    } close{this};
+    const auto close = qScopeGuard([this] { closePage(); });
     main_.FileOpen1->trigger();
 }
 

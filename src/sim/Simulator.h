@@ -62,7 +62,6 @@ public:
 
     // Creates the pseudo-terminal and returns the device path to open; throws kvr::Error.
     QString open();
-    QString devicePath() const { return devicePath_; }
     // Waits for the other side to open the device, then plays. Runs in the object's thread.
     void start();
 
@@ -100,7 +99,6 @@ private:
 
     SimulatorConfig config_;
     int master_ = -1;
-    QString devicePath_;
     bool opened_ = false;
     bool finished_ = false;
     QTimer openPoll_;

@@ -1,4 +1,4 @@
-#include "link/Simulator.h"
+#include "sim/Simulator.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -63,8 +63,7 @@ QString Simulator::open()
     // With the slave closed the master reports a hang-up until the system opens the device.
     ::close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    devicePath_ = QString::fromLocal8Bit(name);
-    return devicePath_;
+    return QString::fromLocal8Bit(name);
 }
 
 void Simulator::start()
