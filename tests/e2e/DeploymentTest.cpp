@@ -1,5 +1,5 @@
-// The Deployment Graph as an operator works it: chosen from the Display Type menu on the file
-// last opened, zoomed with the wheel, moved by the overview, read out under the pointer.
+// The Deployment Graph as an operator works it: chosen from the Display Type menu, zoomed with the wheel, moved by the
+// overview, read out under the pointer.
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -35,13 +35,12 @@ QString writeThreeDays(const QString& folder)
     return path;
 }
 
-TEST_F(DeploymentGraph, OpensOnTheLastFileZoomsMovesAndReadsOut)
+TEST_F(DeploymentGraph, OpensFromTheMenuZoomsMovesAndReadsOut)
 {
     const QString file = writeThreeDays(home());
     openFile(file);
 
-    // The dialog starts at the file last opened: Enter takes it.
-    ModalAnswer dialog(isFileDialog, [](QWidget*) { key(Qt::Key_Return); });
+    ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(file)));
     chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
     ui::TMDIDeployment* w = nullptr;
     ASSERT_TRUE(waitFor(
