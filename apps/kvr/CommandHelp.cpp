@@ -35,6 +35,24 @@ constexpr CommandOption simulateOptions[] = {
     {"--cut-after-bytes N", "text families: fall silent after N bytes"},
 };
 
+constexpr CommandOption exportOptions[] = {
+    {"--format netcdf|csv", "NetCDF-4 (CF-1.8, ACDD-1.3; the default) or CSV"},
+    {"-o OUT", "the file to write (default: FILE with .nc or .csv added)"},
+    {"--lat DEG", "the mooring's latitude, degrees north"},
+    {"--lon DEG", "the mooring's longitude, degrees east"},
+    {"--depth M", "the instrument's depth, metres"},
+    {"--utc-offset HOURS", "the instrument clock's offset from UTC (default 0)"},
+    {"--overwrite", "replace OUT when it exists (without it nothing is written)"},
+};
+
+constexpr CommandOption plotOptions[] = {
+    {"--channels LIST", "channels to draw, by number from 1 or caption, comma-separated (default all)"},
+    {"--from T", "start of the range, dd/mm/yyyy hh:mm:ss or yyyy-mm-ddThh:mm:ss"},
+    {"--to T", "end of the range (default: the end of the file)"},
+    {"--size WxH", "picture size in pixels (default 1600x900)"},
+    {"-o OUT", "the picture to write: .png, .pdf or .svg (required)"},
+};
+
 const CommandHelp commands[] = {
     {"read",
      "FILE",
@@ -58,6 +76,18 @@ const CommandHelp commands[] = {
      "Plays a KVR unit on a pseudo-terminal: prints the terminal's device path as the first line\n"
      "and starts sending once a program opens that device. Blocks and logs count from 0.\n",
      simulateOptions},
+    {"export",
+     "[--format netcdf|csv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] FILE",
+     "write a whole data file as NetCDF or CSV",
+     "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
+     "NetCDF or as CSV. Rejected lines are listed as by read; the export goes on. The output is\n"
+     "written under a temporary name and put in place only when complete.\n",
+     exportOptions},
+    {"plot", "[--channels LIST] [--from T --to T] [--size WxH] -o OUT.png|.pdf|.svg FILE",
+     "draw the deployment graph of a whole data file",
+     "Draws every chosen channel of the data file FILE on its own axis against time, from the\n"
+     "whole file or the given range, as the Deployment Graph window does, without a display.\n",
+     plotOptions},
     {"ports",
      "",
      "list the serial ports found (COMn<TAB>device)",

@@ -1,9 +1,19 @@
 #pragma once
 #include <QStringList>
 
+namespace kvr {
+struct DataReadReport;
+}
+
 // The subcommands of `kvr`; each takes the arguments after its name and returns the exit code.
 int cmdRead(const QStringList& args);
 int cmdTranslate(const QStringList& args);
 int cmdUpload(const QStringList& args);
 int cmdSimulate(const QStringList& args);
 int cmdPorts(const QStringList& args);
+int cmdExport(const QStringList& args);
+int cmdPlot(const QStringList& args);
+
+// "FILE:N: Invalid Data Format (reason)" on standard error for the first rejected lines of a
+// read, then the total.
+void printRejects(const QString& file, const kvr::DataReadReport& report);

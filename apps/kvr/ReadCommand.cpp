@@ -23,6 +23,8 @@ public:
     }
 };
 
+}  // namespace
+
 // "FILE:N: Invalid Data Format" for the first rejected lines, then the total.
 void printRejects(const QString& file, const kvr::DataReadReport& report)
 {
@@ -40,6 +42,7 @@ void printRejects(const QString& file, const kvr::DataReadReport& report)
     std::fflush(stderr);
 }
 
+namespace {
 // The buffered rows as tab-separated text: a heading of captions and units, then one line per
 // row, oldest first.
 QByteArray rowsText()

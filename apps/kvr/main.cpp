@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "CommandHelp.h"
 #include "Commands.h"
@@ -30,8 +33,15 @@ int help(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Only a plot needs widgets; it draws offscreen, with or without a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "plot") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty()) {
         print(usageText(), stderr);
         return 2;
@@ -51,6 +61,8 @@ int main(int argc, char** argv)
         if (command == QLatin1String("simulate")) return cmdSimulate(args);
 #endif
         if (command == QLatin1String("ports")) return cmdPorts(args);
+        if (command == QLatin1String("export")) return cmdExport(args);
+        if (command == QLatin1String("plot")) return cmdPlot(args);
     } catch (const kvr::Error& e) {
         std::fprintf(stderr, "kvr: %s\n", e.text().toLocal8Bit().constData());
         return 1;

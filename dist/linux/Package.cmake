@@ -13,7 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 (current meters, sound-velocity, CTD and fluorometer probes) and their KVR
 display and logging units. It uploads logs through an RS232 link, translates
 binary logs into calibrated tab-separated files with salinity, density anomaly
-and speed of sound, and shows data files in table and time-series windows.
+and speed of sound, and shows data files in table and time-series windows,
+whole deployments included. It exports data files as CF NetCDF or CSV.
 The command-line companion kvr does the same without windows.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -31,6 +31,7 @@ struct AppState {
     QVector<qint32> ActionFlags;
     qint32 DefaultPlacement = 0;
     WindowLayout PendingLayout;
+    QString PendingLayoutFile;  // the data file of a deployment graph being restored
 
     // Serial port choice and data folder
     QStringList PortList;

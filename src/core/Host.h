@@ -9,10 +9,11 @@ namespace kvr {
 
 // A child window of the frame as the settings writer sees it.
 struct ChildWindowInfo {
-    enum Kind { Scroll, Graph, Other };
+    enum Kind { Scroll, Graph, Deployment, Other };
     Kind kind = Other;
     int screenNumber = 0;
     WindowLayout layout;  // Style, geometry and (scroll/graph) colour and font
+    QString filePath;     // a deployment graph's data file
 };
 
 // The one seam between the engine and the operator's side. The main window implements it

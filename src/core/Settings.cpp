@@ -96,6 +96,7 @@ void ReadIniFile()
         p.Left = ini.readInteger(section, numbered("Form Left ", k), 0);
         p.Height = ini.readInteger(section, numbered("Form Height ", k), 240);
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
+        s.PendingLayoutFile = ini.readString(section, numbered("Form File ", k), QString());
         host().openWindowByName(p.Style);
     }
 }
@@ -128,6 +129,8 @@ void WriteIniFile()
         if (child.kind != ChildWindowInfo::Other) {
             const int index = child.screenNumber - 1;
             p.ActionFlag = index >= 0 && index < s.ActionFlags.size() ? s.ActionFlags[index] : 0;
+            // A deployment graph keeps its own channel choice, for a file of its own.
+            if (child.kind == ChildWindowInfo::Deployment) p.ActionFlag = child.layout.ActionFlag;
             p.Color = child.kind == ChildWindowInfo::Scroll ? child.layout.Color : 0;
             p.FontName = child.layout.FontName;
             p.FontCharset = child.layout.FontCharset;
@@ -150,6 +153,8 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Left ", k), p.Left);
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
+        if (child.kind == ChildWindowInfo::Deployment)
+            ini.writeString(section, numbered("Form File ", k), child.filePath);
     }
 }
 

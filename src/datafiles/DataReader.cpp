@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/AppState.h"
@@ -73,33 +74,57 @@ private:
     size_t count_ = 0;
 };
 
-// Runs body over a fresh set of retained rows and appends them, also when the body fails.
+// The rolling buffer as the layouts' destination.
+class BufferSink : public RowSink {
+public:
+    void family(int family) override { state().InstrumentFamily = family; }
+    int parameterSet() const override { return state().ParameterSet; }
+    void channels(int, int parameterSet) override
+    {
+        state().ParameterSet = parameterSet;
+        ApplyChannelLabels();
+    }
+    bool stampOnly() const override { return true; }
+    void beginRun() override { rows_.emplace(state().Samples.lines() - 1); }
+    void row(QByteArrayView line, const LineRow& row) override { rows_->keep(line, row.date, row.time); }
+    void endRun(LineParser parse) override
+    {
+        if (!rows_) return;
+        rows_->appendToBuffer(parse);
+        rows_.reset();
+    }
+
+private:
+    std::optional<RetainedRows> rows_;
+};
+
+// Runs body between the sink's beginRun and endRun, also when the body fails.
 template <typename Body>
-void storeRows(LineParser parse, Body body)
+void storeRows(RowSink& sink, LineParser parse, Body body)
 {
-    RetainedRows rows(state().Samples.lines() - 1);
+    sink.beginRun();
     try {
-        body(rows);
+        body();
     } catch (...) {
-        rows.appendToBuffer(parse);
+        sink.endRun(parse);
         throw;
     }
-    rows.appendToBuffer(parse);
+    sink.endRun(parse);
 }
 
 // Every remaining line is a data line; a line whose date or time does not convert is
 // reported and not counted.
-void readDataLines(LineReader& in, LineParser parse, DataReadReport& report)
+void readDataLines(LineReader& in, LineParser parse, RowSink& sink, DataReadReport& report)
 {
-    storeRows(parse, [&](RetainedRows& rows) {
+    storeRows(sink, parse, [&] {
         LineRow row;
-        row.stampOnly = true;
+        row.stampOnly = sink.stampOnly();
         QByteArrayView line;
         while (in.next(line)) {
             if (in.lastLineTooLong()) {
                 report.reject(in.lineNumber(), LineFault::TooLong);
             } else if (parse(line, row)) {
-                rows.keep(line, row.date, row.time);
+                sink.row(line, row);
                 ++report.rowsStored;
             } else {
                 report.reject(in.lineNumber(), row.fault);
@@ -108,23 +133,23 @@ void readDataLines(LineReader& in, LineParser parse, DataReadReport& report)
     });
 }
 
-void readTranslated(LineReader& in, int family, DataReadReport& report)
+void readTranslated(LineReader& in, int family, RowSink& sink, DataReadReport& report)
 {
-    auto& s = state();
-    for (int i = 0; i < 4 && !in.atEnd(); ++i) in.nextOrEmpty();
-    if (!in.atEnd()) s.ParameterSet = parameterSetFromLine(family, in.nextOrEmpty(), s.ParameterSet);
-    ApplyChannelLabels();
+    int parameterSet = sink.parameterSet();
+    for (int i = 0; i < 4 && !in.atEnd(); ++i) sink.headerLine(in.nextOrEmpty());
+    if (!in.atEnd()) parameterSet = parameterSetFromLine(family, in.nextOrEmpty(), parameterSet);
+    sink.channels(family, parameterSet);
     for (int i = 0; i < 2 && !in.atEnd(); ++i) in.nextOrEmpty();
-    readDataLines(in, &parseTranslatedLine, report);
+    readDataLines(in, &parseTranslatedLine, sink, report);
 }
 
-void readCaptured(LineReader& in, LineParser parse, DataReadReport& report)
+void readCaptured(LineReader& in, int family, LineParser parse, RowSink& sink, DataReadReport& report)
 {
-    ApplyChannelLabels();
-    readDataLines(in, parse, report);
+    sink.channels(family, sink.parameterSet());
+    readDataLines(in, parse, sink, report);
 }
 
-void readFreeRunning(LineReader& in, const QString& fileName, DataReadReport& report)
+void readFreeRunning(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
     const std::optional<int> step = freeRunningStep(in.nextOrEmpty());
     in.nextOrEmpty();
@@ -134,15 +159,19 @@ void readFreeRunning(LineReader& in, const QString& fileName, DataReadReport& re
         throw Error(QStringLiteral("The start date and time \"%1\" in line 4 of %2 is not a valid date and time.")
                         .arg(startText, fileName));
     double t = *start;
-    storeRows(&parseFreeRunningLine, [&](RetainedRows& rows) {
+    storeRows(sink, &parseFreeRunningLine, [&] {
+        LineRow row;
         QByteArrayView line;
         while (in.next(line)) {
             if (in.lastLineTooLong()) {
                 report.reject(in.lineNumber(), LineFault::TooLong);
                 continue;
             }
+            if (!sink.stampOnly()) parseFreeRunningLine(line, row);
             const DayAndTime split = splitDateTime(t);
-            rows.keep(line, split.date, split.time);
+            row.date = split.date;
+            row.time = split.time;
+            sink.row(line, row);
             ++report.rowsStored;
             // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
             if (!step) {
@@ -154,42 +183,29 @@ void readFreeRunning(LineReader& in, const QString& fileName, DataReadReport& re
     });
 }
 
-void readFamily4(LineReader& in, const QString& fileName, DataReadReport& report)
+void readFamily4(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
-    ApplyChannelLabels();
+    sink.channels(4, sink.parameterSet());
     const QByteArrayView mode = in.nextOrEmpty();
     if (mode.contains(QByteArrayView("FREE RUNNING"))) {
-        readFreeRunning(in, fileName, report);
+        readFreeRunning(in, fileName, sink, report);
     } else if (mode.contains(QByteArrayView("PRESSURE TRIP"))) {
         for (int i = 0; i < 3; ++i) in.nextOrEmpty();
-        readDataLines(in, &parsePressureTripLine, report);
+        readDataLines(in, &parsePressureTripLine, sink, report);
     }
 }
 
-void readLayout(LineReader& in, int family, const QString& fileName, DataReadReport& report)
+void readLayout(LineReader& in, int family, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
     switch (family) {
-        case 1: return readCaptured(in, &parseFamily1Line, report);
+        case 1: return readCaptured(in, family, &parseFamily1Line, sink, report);
         case 2:
-        case 7: return readTranslated(in, family, report);
-        case 3: return readCaptured(in, &parseFamily3Line, report);
-        case 4: return readFamily4(in, fileName, report);
-        case 5: return readCaptured(in, &parseFamily5Line, report);
-        case 6: return readCaptured(in, &parseFamily6Line, report);
-        case 8: return readCaptured(in, &parseFamily8Line, report);
-    }
-}
-
-// Fills report as it goes, so that a read that fails part-way still tells what it rejected.
-void readInto(QIODevice& file, const QString& fullName, DataReadReport& report)
-{
-    LineReader in(file);
-    const auto count = qScopeGuard([&] { report.linesRead = in.lineNumber(); });
-    // Each tag is tested on its own; every one found runs its layout on the open file.
-    for (const int family : tagOrder) {
-        if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
-        state().InstrumentFamily = family;
-        readLayout(in, family, fullName, report);
+        case 7: return readTranslated(in, family, sink, report);
+        case 3: return readCaptured(in, family, &parseFamily3Line, sink, report);
+        case 4: return readFamily4(in, fileName, sink, report);
+        case 5: return readCaptured(in, family, &parseFamily5Line, sink, report);
+        case 6: return readCaptured(in, family, &parseFamily6Line, sink, report);
+        case 8: return readCaptured(in, family, &parseFamily8Line, sink, report);
     }
 }
 
@@ -212,10 +228,24 @@ QString rejectReasonText(LineFault reason)
     return {};
 }
 
+// Fills report as it goes, so that a read that fails part-way still tells what it rejected.
+void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataReadReport& report)
+{
+    LineReader in(file);
+    const auto count = qScopeGuard([&] { report.linesRead = in.lineNumber(); });
+    // Each tag is tested on its own; every one found runs its layout on the open file.
+    for (const int family : tagOrder) {
+        if (!fullName.contains(QLatin1String(familyInfo(family).tag))) continue;
+        sink.family(family);
+        readLayout(in, family, fullName, sink, report);
+    }
+}
+
 DataReadReport ReadDataFile(QIODevice& file, const QString& fullName)
 {
     DataReadReport report;
-    readInto(file, fullName, report);
+    BufferSink sink;
+    readLayouts(file, fullName, sink, report);
     return report;
 }
 
@@ -244,7 +274,8 @@ DataReadReport FileOpen1Accept(const QString& fileName)
         host().setStatus(1, fullName);
         // Status panel 0 shows "Invalid Data Format" once for every rejected line.
         try {
-            readInto(file, fullName, report);
+            BufferSink sink;
+            readLayouts(file, fullName, sink, report);
         } catch (...) {
             showRejects(report);
             throw;

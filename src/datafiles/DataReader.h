@@ -34,6 +34,30 @@ struct DataReadReport {
 // "date", "time", ...: what made a line invalid.
 QString rejectReasonText(LineFault reason);
 
+// Where the family layouts deliver what they read: the rolling buffer, or whole-file columns.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // A tag in the name chose this family; its layout runs next.
+    virtual void family(int family) = 0;
+    // The parameter set a translated file's header keeps when it names none.
+    virtual int parameterSet() const = 0;
+    // The channel list is known (for families 2 and 7 once the header names the sensors).
+    virtual void channels(int family, int parameterSet) = 0;
+    // The lines before a translated file's "Parameters installed" line.
+    virtual void headerLine(QByteArrayView) {}
+    // true: rows carry only their date and time, and endRun parses the lines it kept.
+    virtual bool stampOnly() const = 0;
+    virtual void beginRun() {}
+    virtual void row(QByteArrayView line, const LineRow& row) = 0;
+    // After a layout's data lines, also when reading them failed.
+    virtual void endRun(LineParser) {}
+};
+
+// The family layouts over an open file: every tag in fullName runs its layout, rows go to
+// sink, rejected lines into report. Throws kvr::Error as ReadDataFile does.
+void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataReadReport& report);
+
 // The whole read behind "Open File": reset through the settings read, family from the tag in
 // the name, every data line into the sample buffer (each rejected line shows "Invalid Data
 // Format" in status panel 0), then the current user display restored. Throws kvr::Error when

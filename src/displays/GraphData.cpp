@@ -1,9 +1,9 @@
 #include "displays/GraphData.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/DateTimeFormat.h"
+#include "core/NumberText.h"
 #include "core/SampleBuffer.h"
 
 namespace kvr {
@@ -40,25 +40,16 @@ QVector<double> graphKeys(const SampleBuffer& buffer)
 double graphValue(const QString& text)
 {
     // Runs for every point of every fill, so no allocation: the text is narrowed into a
-    // local buffer and read with from_chars (correctly rounded, "." decimal point).
+    // local buffer.
     const QStringView t = QStringView(text).trimmed();
     char buf[64];
-    qsizetype n = 0;
-    qsizetype i = 0;
-    if (i < t.size() && t[i] == u'+') {
-        ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) return 0.0;
-    }
-    if (t.size() - i > qsizetype(sizeof buf)) return 0.0;
-    for (; i < t.size(); ++i) {
+    if (t.size() > qsizetype(sizeof buf)) return 0.0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         if (c >= 128) return 0.0;
-        buf[n++] = char(c);
+        buf[i] = char(c);
     }
-    if (n == 0) return 0.0;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf, buf + n, v);
-    return ec == std::errc() && end == buf + n && std::isfinite(v) ? v : 0.0;
+    return numberFromText(QByteArrayView(buf, t.size())).value_or(0.0);
 }
 
 }  // namespace kvr

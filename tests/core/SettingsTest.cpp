@@ -139,7 +139,7 @@ TEST_F(SettingsRead, TwoWindowDisplayIsReadAndWrittenAsTheFixtureFile)
     state().ComPortNumber = 3;
     state().InstrumentFamily = 7;
     state().ActionFlags = {want[0].ActionFlag, want[1].ActionFlag};
-    writer.children = {{ChildWindowInfo::Scroll, 1, want[0]}, {ChildWindowInfo::Graph, 2, want[1]}};
+    writer.children = {{ChildWindowInfo::Scroll, 1, want[0], {}}, {ChildWindowInfo::Graph, 2, want[1], {}}};
     writer.children[1].layout.Color = 8421504;  // not stored for a graph
     SaveUserDisplay(1);
     EXPECT_EQ(test::readFile(paths::settingsFile()), fixture);

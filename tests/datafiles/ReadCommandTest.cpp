@@ -7,12 +7,6 @@
 using namespace kvr::test;
 
 namespace {
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 class ReadCommand : public HomeTest {
 protected:
     void SetUp() override
@@ -22,14 +16,7 @@ protected:
     }
     ProcessRun read(const QString& file)
     {
-        QProcess p;
-        p.start(binary_, {QStringLiteral("read"), file});  // KVR_STUDIO_HOME is inherited
-        ProcessRun r;
-        if (!p.waitForFinished(60000)) return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return runProgram(binary_, {QStringLiteral("read"), file});  // KVR_STUDIO_HOME is inherited
     }
     const QString binary_ = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
 };

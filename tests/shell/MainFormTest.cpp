@@ -33,7 +33,8 @@ TEST_F(ShellTest, MenusStatusBarAndFormsAreComplete)
     EXPECT_EQ(titles(main().menuBar()->actions()),
               QStringList({"Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
     const auto menus = main().menuBar()->actions();
-    EXPECT_EQ(titles(menus[1]->menu()->actions()), QStringList({"Scroll Display", "Graph Display"}));
+    EXPECT_EQ(titles(menus[1]->menu()->actions()),
+              QStringList({"Scroll Display", "Graph Display", "", "Deployment Graph...", "Export..."}));
     EXPECT_EQ(titles(menus[2]->menu()->actions()), QStringList({"User Display 1", "User Display 2"}));
     EXPECT_EQ(titles(main().UserDisplay11->actions()), QStringList({"Load", "Save", "Rename"}));
     EXPECT_EQ(titles(menus[3]->menu()->actions()), QStringList({"Close", "Tile", "Minimize All"}));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "core/AppState.h"
 #include "core/Paths.h"
@@ -52,6 +53,22 @@ bool RecordingHost::translationProgress(const QString&, qint64 done, qint64 reco
 {
     progressReports.append({done, records, filesDone});
     return true;
+}
+
+ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs)
+{
+    QProcess p;
+    p.start(program, args);
+    ProcessRun r;
+    if (!p.waitForFinished(deadlineMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
 }
 
 QByteArray readFile(const QString& path)

@@ -46,6 +46,14 @@ public:
     QList<Report> progressReports;
 };
 
+// A program run to its end: exit code (-1 when it crashed or outlived the deadline) and output.
+struct ProcessRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs = 120000);
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // A fixture below tests/<subsystem>/data.

@@ -28,8 +28,10 @@
 #include "core/ui/VclColor.h"
 #include "core/ui/Warning1.h"
 #include "datafiles/DataReader.h"
+#include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
+#include "export/DeploymentExport.h"
 #include "link/Uploader.h"
 #include "link/ui/SELECTION_4.h"
 #include "seawater/LogNames.h"
@@ -196,6 +198,15 @@ void TMainForm::buildMenus()
     graph->setObjectName(QStringLiteral("GraphDisplay1"));
     graph->setStatusTip(QStringLiteral("Opens a time-series chart of the buffered samples"));
     connect(graph, &QAction::triggered, this, [this] { guard([this] { GraphDisplay1Click(); }); });
+    display->addSeparator();
+    auto* deployment = display->addAction(QStringLiteral("Deployment Graph..."));
+    deployment->setObjectName(QStringLiteral("DeploymentGraph1"));
+    deployment->setStatusTip(QStringLiteral("Draws the whole of a data file"));
+    connect(deployment, &QAction::triggered, this, [this] { guard([this] { DeploymentGraph1Click(); }); });
+    auto* exportFile = display->addAction(QStringLiteral("Export..."));
+    exportFile->setObjectName(QStringLiteral("Export1"));
+    exportFile->setStatusTip(QStringLiteral("Writes the whole of a data file as NetCDF or CSV"));
+    connect(exportFile, &QAction::triggered, this, [this] { guard([this] { Export1Click(); }); });
 
     QMenu* user = bar->addMenu(QStringLiteral("User Display"));
     user->setObjectName(QStringLiteral("UserDisplay1"));
@@ -337,6 +348,55 @@ void TMainForm::ScrollDisplay1Click()
     OpenScroll1->trigger();
 }
 
+namespace {
+// A data file from the open dialog, which starts at the file last opened.
+QString chooseDataFile(QWidget* parent, const QString& last, const QString& caption)
+{
+    const QString start = last.isEmpty() || !QFileInfo::exists(last) ? paths::dataDir() : last;
+    return QFileDialog::getOpenFileName(parent, caption, start);
+}
+}  // namespace
+
+void TMainForm::DeploymentGraph1Click()
+{
+    const QString file = chooseDataFile(this, status(1), QStringLiteral("Deployment Graph"));
+    if (file.isEmpty()) return;
+    state().DefaultPlacement = 1;
+    struct Back {
+        ~Back() { state().DefaultPlacement = 0; }
+    } back;
+    auto* w = openDeploymentWindow(*this, file, -1);
+    // Larger than the other windows: a whole deployment needs the room.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->resize(800, 480);
+}
+
+void TMainForm::Export1Click()
+{
+    const QString file = chooseDataFile(this, status(1), QStringLiteral("Export"));
+    if (file.isEmpty()) return;
+    QString filter;
+    const QString out =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export"), defaultExportName(file, ExportFormat::NetCdf),
+                                     QStringLiteral("NetCDF (*.nc);;CSV (*.csv)"), &filter);
+    if (out.isEmpty()) return;
+    ExportOptions options;
+    options.format = out.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) || filter.startsWith(QLatin1String("CSV"))
+                         ? ExportFormat::Csv
+                         : ExportFormat::NetCdf;
+    options.overwrite = true;  // the save dialog has asked
+    options.history = QStringLiteral("KVR Studio Export of ") + file;
+    setBusy(true);
+    struct Idle {
+        TMainForm* f;
+        ~Idle() { f->setBusy(false); }
+    } idle{this};
+    DataReadReport report;
+    const DeploymentData data = readDeployment(file, report);
+    exportDeployment(data, out, options);
+    setStatus(0, report.rejectCount > 0 ? invalidDataFormatText()
+                                        : QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(out)));
+}
+
 void TMainForm::GraphDisplay1Click()
 {
     state().DefaultPlacement = 1;
@@ -368,6 +428,12 @@ void TMainForm::OpenWindowByName(const QString& name)
 {
     if (name.contains(QLatin1String("MDIGraph"))) OpenGraph1->trigger();
     if (name.contains(QLatin1String("MDIScroll"))) OpenScroll1->trigger();
+    if (name.contains(QLatin1String("MDIDeployment"))) {
+        WindowLayout& p = state().PendingLayout;
+        // A restored deployment graph whose file is gone is reported and the restore goes on.
+        guard([&] { openDeploymentWindow(*this, state().PendingLayoutFile, p.ActionFlag); });
+        p.ActionFlag = 0;
+    }
 }
 
 void TMainForm::LabelChannelAction(QAction* action, int k)

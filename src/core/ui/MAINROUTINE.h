@@ -71,6 +71,10 @@ public:
     void OpenGraph1Execute();
     void ScrollDisplay1Click();
     void GraphDisplay1Click();
+    // "Deployment Graph...", "Export...": on a file chosen in an open dialog that starts at the
+    // file last opened.
+    void DeploymentGraph1Click();
+    void Export1Click();
     void CommsWizard1Click();
     void RenameExecute(int index);
     void ManualExecute(const QString& document);

@@ -16,197 +16,11 @@
 #include "core/ui/MAINROUTINE.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
+#include "displays/plot/ChartLook.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 #include "displays/ui/QCustomPlotInclude.h"
 
 namespace kvr::ui {
-
-namespace {
-const QColor yellow(255, 255, 0);
-const QColor panelColour(0, 0, 64);
-const QColor gradientStart(153, 169, 234);
-const QColor gradientEnd(128, 255, 255);
-const QColor legendSilver(192, 192, 192);
-const QString chartDateTimeFormat = QStringLiteral("dd/MM/yy hh:mm:ss");
-constexpr int axisStep = 60;
-
-// Colours the chart hands to new series, in order, skipping those already in use.
-const QColor seriesPalette[] = {
-    QColor(255, 64, 64),   QColor(255, 255, 255), QColor(255, 160, 0),  QColor(255, 96, 255), QColor(96, 176, 255),
-    QColor(192, 192, 192), QColor(255, 192, 203), QColor(160, 255, 96), QColor(255, 215, 0),  QColor(64, 224, 208),
-};
-
-QFont chartFont(int points = 8)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(points);
-    return f;
-}
-
-// Channel axes: labels from the axis minimum (not moved to a multiple of the step), steps of
-// at least 0.1.
-class ChannelAxisTicker : public QCPAxisTicker {
-protected:
-    double getTickStep(const QCPRange& range) override { return qMax(0.1, QCPAxisTicker::getTickStep(range)); }
-    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
-    {
-        QVector<double> ticks;
-        if (!(tickStep > 0)) return ticks;
-        const int count = int(qMin(1000.0, std::floor(range.size() / tickStep + 1e-9))) + 1;
-        ticks.reserve(count);
-        for (int i = 0; i < count; ++i) ticks.append(range.lower + i * tickStep);
-        return ticks;
-    }
-};
-
-// The date-and-time axis: labels placed for the width the plotting area has now, so they never
-// overlap and the range's first and last times are shown whenever two fit.
-class TimeAxisTicker : public QCPAxisTickerDateTime {
-public:
-    explicit TimeAxisTicker(std::function<int()> pixels) : pixels_(std::move(pixels))
-    {
-        setDateTimeSpec(Qt::UTC);
-        setDateTimeFormat(chartDateTimeFormat);
-    }
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
-                  QVector<double>* subTicks, QVector<QString>* tickLabels) override
-    {
-        const int labelPixels = QFontMetrics(chartFont()).horizontalAdvance(QStringLiteral("00/00/00 00:00:00"));
-        ticks = timeAxisTicks(range.lower, range.upper, pixels_(), labelPixels);
-        if (subTicks) subTicks->clear();
-        if (tickLabels) tickLabels->resize(0);
-        if (tickLabels)
-            for (double t : ticks) tickLabels->append(getTickLabel(t, locale, formatChar, precision));
-    }
-
-private:
-    std::function<int()> pixels_;
-};
-
-// A legend entry with a check box that shows whether its series is drawn; its text is in the
-// series' colour.
-class CheckLegendItem : public QCPPlottableLegendItem {
-public:
-    using QCPPlottableLegendItem::QCPPlottableLegendItem;
-
-protected:
-    static constexpr int box = 11;
-    static constexpr int gap = 4;
-
-    void draw(QCPPainter* painter) override
-    {
-        if (!mPlottable) return;
-        const QRect r = rect();
-        painter->setFont(mFont);
-        const QFontMetrics fm(mFont);
-        const QRect check(r.left(), r.top() + (r.height() - box) / 2, box, box);
-        painter->setPen(QPen(QColor(64, 64, 64)));
-        painter->setBrush(Qt::white);
-        painter->drawRect(check);
-        if (mPlottable->visible()) {
-            painter->setPen(QPen(Qt::black, 1.6));
-            const QPointF tick[] = {{check.left() + 2.5, check.top() + 5.5},
-                                    {check.left() + 4.5, check.top() + 8.0},
-                                    {check.left() + 8.5, check.top() + 2.5}};
-            painter->drawPolyline(tick, 3);
-        }
-        const QSize iconSize = mParentLegend->iconSize();
-        const QRect icon(check.right() + gap + 1, r.top() + (r.height() - iconSize.height()) / 2, iconSize.width(),
-                         iconSize.height());
-        QPen line = mPlottable->pen();
-        line.setWidthF(2);
-        painter->setPen(line);
-        painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
-        // A dark shadow keeps the light series colours legible on the silver legend.
-        const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
-                         fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
-        painter->setPen(QPen(QColor(0, 0, 64)));
-        painter->drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
-        painter->setPen(QPen(mTextColor));
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
-    }
-    QSize minimumOuterSizeHint() const override
-    {
-        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(box + gap, 0);
-    }
-};
-
-// The chart: left-button rectangle zoom (a rectangle drawn up and to the left undoes zooming),
-// wheel zoom, panning with the middle button; the right button belongs to the popup menu.
-class KvrChart : public QCustomPlot {
-public:
-    explicit KvrChart(QWidget* parent) : QCustomPlot(parent) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::MiddleButton) {
-            panning_ = true;
-            last_ = e->pos();
-            e->accept();
-        } else if (e->button() == Qt::LeftButton) {
-            // A rectangle starts only inside the plotting area: with one active, the chart
-            // sends no click signals, and axes and legend live outside it.
-            setSelectionRectMode(axisRect()->rect().contains(e->pos()) ? QCP::srmCustom : QCP::srmNone);
-            QCustomPlot::mousePressEvent(e);
-        }
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!panning_) {
-            QCustomPlot::mouseMoveEvent(e);
-            return;
-        }
-        for (QCPAxis* axis : axisRect()->axes()) {
-            if (!axis->visible()) continue;
-            const bool horizontal = axis->orientation() == Qt::Horizontal;
-            const double from = axis->pixelToCoord(horizontal ? last_.x() : last_.y());
-            const double to = axis->pixelToCoord(horizontal ? e->pos().x() : e->pos().y());
-            axis->moveRange(from - to);
-        }
-        last_ = e->pos();
-        replot(rpQueuedReplot);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::MiddleButton) {
-            panning_ = false;
-        } else if (e->button() == Qt::LeftButton) {
-            QCustomPlot::mouseReleaseEvent(e);
-        }
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton) QCustomPlot::mouseDoubleClickEvent(e);
-    }
-
-private:
-    bool panning_ = false;
-    QPoint last_;
-};
-
-// The chart body in the panel colour: the panel's gradient stays visible as a frame around it.
-class ChartBody : public QCPLayerable {
-public:
-    explicit ChartBody(QCustomPlot* chart) : QCPLayerable(chart, QStringLiteral("panel")) {}
-
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-    void draw(QCPPainter* painter) override
-    {
-        QRect body = mParentPlot->axisRect()->outerRect();
-        if (mParentPlot->legend->visible()) body = body.united(mParentPlot->legend->outerRect());
-        painter->fillRect(body, panelColour);
-    }
-};
-
-void rescaleShown(QCPAxis* axis)
-{
-    bool anyShown = false;
-    for (QCPAbstractPlottable* p : axis->plottables()) anyShown = anyShown || p->visible();
-    axis->rescale(anyShown);
-}
-}  // namespace
 
 TMDIGraph::TMDIGraph(TMainForm& main)
 {
@@ -219,60 +33,11 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     Chart1 = chart;
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setToolTip(QStringLiteral("Right Click for sensor list."));
-    Chart1->setLocale(QLocale::c());
-    Chart1->setFont(chartFont());
-    Chart1->setAutoAddPlottableToLegend(false);
+    styleChart(Chart1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart1);
 
-    // Panel: the gradient, framing the chart body and plotting area in the panel colour.
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, gradientStart);
-    gradient.setColorAt(1, gradientEnd);
-    Chart1->setBackground(QBrush(gradient));
-    Chart1->addLayer(QStringLiteral("panel"), Chart1->layer(QStringLiteral("background")), QCustomPlot::limBelow);
-    new ChartBody(Chart1);
-
-    QCPAxisRect* rect = Chart1->axisRect();
-    rect->setBackground(QBrush(panelColour));
-    rect->setAutoMargins(QCP::msBottom);
-    // Room on the right for half a date-time label, which is centred on its tick.
-    const int halfLabel = QFontMetrics(chartFont()).horizontalAdvance(QStringLiteral("00/00/00 00:00:00")) / 2 + 4;
-    rect->setMargins(QMargins(10, 5, halfLabel, 5));
-    Chart1->plotLayout()->setMargins(QMargins(6, 6, 6, 6));
-
-    // Left, right and top axes hidden; the channel axes are added per series.
-    for (QCPAxis* hidden : {Chart1->yAxis, Chart1->xAxis2, Chart1->yAxis2}) {
-        hidden->setVisible(false);
-        hidden->grid()->setVisible(false);
-    }
-    styleBottomAxis();
-
-    // Legend at the top, listing the series side by side.
-    QCPLegend* legend = Chart1->legend;
-    rect->insetLayout()->take(legend);
-    Chart1->plotLayout()->insertRow(0);
-    Chart1->plotLayout()->addElement(0, 0, legend);
-    Chart1->plotLayout()->setRowStretchFactor(0, 0.001);
-    Chart1->plotLayout()->setRowSpacing(0);
-    legend->setVisible(true);
-    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);  // side by side, wrapped into rows
-    legend->setBrush(legendSilver);
-    legend->setBorderPen(QPen(QColor(96, 96, 96)));
-    legend->setFont(chartFont());
-    legend->setIconSize(18, 10);
-    legend->setColumnSpacing(10);
-    legend->setSelectableParts(QCPLegend::spNone);
-    legend->setLayer(QStringLiteral("legend"));
-    legend->setMargins(QMargins(6, 3, 6, 3));
-    legend->setAntialiased(false);
-
-    // Zoom with the wheel and a left-button rectangle; pan with the middle button.
-    Chart1->setInteractions(QCP::iRangeZoom);
-    Chart1->setSelectionRectMode(QCP::srmCustom);
-    Chart1->selectionRect()->setPen(QPen(Qt::white, 1, Qt::DashLine));
     connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent*) {
         if (r.width() < 0 || r.height() < 0) {
             for (QCPAxis* a : Chart1->axisRect()->axes())
@@ -284,11 +49,7 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     });
 
     // Channel axis labels and legend columns spaced for the chart's size.
-    connect(Chart1, &QCustomPlot::beforeReplot, this, [this] {
-        const QRect r = Chart1->axisRect()->rect();
-        for (QCPAxis* a : axes_) a->ticker()->setTickCount(qBound(2, r.height() / 28, 10));
-        fitLegend();
-    });
+    connect(Chart1, &QCustomPlot::beforeReplot, this, [this] { fitToSize(Chart1, axes_); });
 
     connect(Chart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item)) {
@@ -335,29 +96,6 @@ ChildWindowInfo TMDIGraph::windowInfo() const
 QCPGraph* TMDIGraph::Series(int j) const { return Chart1->graph(j); }
 int TMDIGraph::SeriesCount() const { return Chart1->graphCount(); }
 
-void TMDIGraph::styleBottomAxis()
-{
-    QCPAxis* x = Chart1->xAxis;
-    if (!x->ticker().dynamicCast<TimeAxisTicker>()) {
-        // The plotting area's width follows from the chart's, since only the bottom margin is
-        // automatic; the axis asks for its ticks before the layout has been redone.
-        x->setTicker(QSharedPointer<TimeAxisTicker>::create([chart = Chart1] {
-            const QMargins outer = chart->plotLayout()->margins();
-            const QMargins inner = chart->axisRect()->margins();
-            return chart->viewport().width() - outer.left() - outer.right() - inner.left() - inner.right();
-        }));
-    }
-    x->setLabel(QStringLiteral("DATE / TIME"));
-    x->setBasePen(QPen(yellow));
-    x->setTickPen(QPen(yellow));
-    x->setSubTickPen(QPen(yellow));
-    x->setTickLabelColor(yellow);
-    x->setLabelColor(yellow);
-    x->setTickLabelFont(chartFont());
-    x->setLabelFont(chartFont());
-    x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
-}
-
 void TMDIGraph::replotLater()
 {
     if (!restoring()) Chart1->replot(QCustomPlot::rpQueuedReplot);
@@ -373,64 +111,12 @@ void TMDIGraph::RebuildDisplay()
     for (QCPAxis* a : std::as_const(axes_)) Chart1->axisRect()->removeAxis(a);
     axes_.clear();
 
-    QCPLegend* legend = Chart1->legend;
     const QList<int> slots = choice().ticked();
     for (int s : slots) {
-        styleBottomAxis();
-        QCPAxis* axis = Chart1->axisRect()->addAxis(QCPAxis::atLeft);
-        QCPGraph* g = Chart1->addGraph(Chart1->xAxis, axis);
-        g->setName(channelTitle(s));
-        g->setLineStyle(QCPGraph::lsLine);
-        g->setAdaptiveSampling(true);
-        // The chart's own colour: the first of its palette no earlier series has.
-        QColor colour = seriesPalette[0];
-        for (const QColor& c : seriesPalette) {
-            bool used = false;
-            for (int j = 0; j + 1 < Chart1->graphCount(); ++j) used = used || Chart1->graph(j)->pen().color() == c;
-            if (!used) {
-                colour = c;
-                break;
-            }
-        }
-        g->setPen(QPen(colour, 1));
-        axes_.append(axis);
+        styleBottomAxis(Chart1);
+        axes_.append(addChannelGraph(Chart1, channelTitle(s))->valueAxis());
     }
-
-    const int n = int(axes_.size());
-    for (int j = 0; j < n; ++j) {
-        QCPAxis* axis = axes_[j];
-        QCPGraph* g = Chart1->graph(j);
-        axis->setOffset(axisStep * j);
-        QMargins m = Chart1->axisRect()->margins();
-        m.setLeft(axisStep * n);
-        Chart1->axisRect()->setMargins(m);
-        axis->grid()->setVisible(false);
-        axis->setTickLabelFont(chartFont());
-        axis->setLabelFont(chartFont());
-        axis->setBasePen(QPen(yellow));
-        axis->setTickPen(QPen(yellow));
-        axis->setSubTickPen(QPen(yellow));
-        axis->setTickLabelColor(yellow);
-        axis->setLabelColor(yellow);
-        axis->setTicker(QSharedPointer<ChannelAxisTicker>::create());
-        axis->setNumberFormat(QStringLiteral("f"));
-        axis->setNumberPrecision(2);
-        axis->setTickLabelPadding(3);
-        axis->setLabelPadding(2);
-        axis->setTickLengthOut(3);
-        axis->setTickLengthIn(0);
-        axis->setSubTicks(false);
-        axis->setLabel(g->name());
-        axis->setRangeReversed(false);
-        if (const auto rule = seriesColourRule(g->name()))
-            g->setPen(QPen(QColor(rule->r, rule->g, rule->b), 1, Qt::SolidLine));
-
-        auto* entry = new CheckLegendItem(legend, g);
-        entry->setTextColor(g->pen().color());
-        legend->addItem(entry);
-    }
-    legend->setVisible(n > 0);
-    Chart1->axisRect()->setRangeZoomAxes({Chart1->xAxis}, axes_);
+    styleChannelAxes(Chart1, axes_);
 
     replotLater();
     InitialUpdate();
@@ -454,23 +140,6 @@ void TMDIGraph::InitialUpdate()
     Chart1->xAxis->rescale(false);
     replotLater();
     host().processMessages();
-}
-
-void TMDIGraph::fitLegend()
-{
-    // Entries flow into as many columns as the chart is wide. The legend is a grid: once it
-    // wraps, its last row has empty cells, so it is walked by its entries, not by its cells.
-    QCPLegend* legend = Chart1->legend;
-    int widest = 1;
-    for (QCPLayoutElement* e : legend->elements(false))
-        if (e) widest = qMax(widest, e->minimumOuterSizeHint().width() + legend->columnSpacing());
-    const int columns = qMax(1, (Chart1->width() - 20) / widest);
-    // The grid places entries by its wrap only as they are added: the ones there are laid out
-    // again, or a wider chart would keep them in one squeezed row.
-    if (legend->wrap() != columns || legend->columnCount() > columns) {
-        legend->setWrap(columns);
-        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
-    }
 }
 
 bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const

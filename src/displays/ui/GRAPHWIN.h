@@ -41,8 +41,6 @@ protected:
 
 private:
     bool isDateTimeAxis(QCPAxis* axis) const;
-    void styleBottomAxis();
-    void fitLegend();
     void replotLater();
 
     QList<QCPAxis*> axes_;

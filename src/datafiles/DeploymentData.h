@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "datafiles/DataReader.h"
+
+namespace kvr {
+
+// A whole data file in columns, every row in file order: one time array and one numeric array
+// per channel of the file's channel list. A value text that is not a number is NaN, a gap.
+struct DeploymentData {
+    QString fileName;  // full path
+    int family = 0;
+    int parameterSet = 0;
+    QStringList captions;
+    QStringList units;
+    QString serialNumber;  // from a translated file's header; empty when it names none
+    // Seconds since 01/01/1970 00:00 of the instrument's clock, to the millisecond.
+    std::vector<double> times;
+    std::vector<std::vector<double>> values;
+
+    qsizetype rowCount() const { return qsizetype(times.size()); }
+    int channelCount() const { return int(captions.size()); }
+    // Caption, ";" and unit, as the graph window titles a series.
+    QString title(int channel) const;
+};
+
+// X of a row: its date (whole days since 30/12/1899) and time of day as seconds since
+// 01/01/1970, to the millisecond.
+double deploymentTime(double date, double time);
+
+// Reads all of fileName with the family layouts of the reader (family from the tag in the
+// name). Rejected lines go to report with their numbers, as the reader reports them.
+// Throws kvr::Error when the file cannot be opened or read, when its name carries no family
+// tag, or when a free-running start line does not convert.
+DeploymentData readDeployment(const QString& fileName, DataReadReport& report);
+
+}  // namespace kvr

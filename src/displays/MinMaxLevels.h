@@ -1,0 +1,47 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+namespace kvr {
+
+// The smallest and largest sample of a stretch; empty when it holds only gaps (NaN).
+struct MinMax {
+    double min;
+    double max;
+    bool empty() const { return !(min <= max); }
+};
+
+// Precomputed minima and maxima of one column over blocks of 16, 64, 256, ... samples, so
+// that the extremes of any stretch cost a few dozen lookups however long the stretch is.
+// Gaps (NaN) are skipped. Keeps a reference to the column, which must outlive it.
+class MinMaxLevels {
+public:
+    explicit MinMaxLevels(const std::vector<double>& values);
+
+    // Extremes of values[first, last).
+    MinMax range(size_t first, size_t last) const;
+    size_t size() const { return values_->size(); }
+    size_t bytes() const;
+
+private:
+    static constexpr size_t baseBlock = 16;
+    static constexpr size_t factor = 4;
+    void add(MinMax& into, size_t first, size_t last, int level) const;
+
+    const std::vector<double>* values_;
+    std::vector<std::vector<MinMax>> levels_;  // level k: blocks of baseBlock * factor^k
+};
+
+// What a chart draws of one channel between the times from and to across `columns` pixel
+// columns: the samples themselves when there are no more than two per column, otherwise each
+// column's minimum and maximum at the column's time, so no spike is lost at any zoom. A column
+// with only gaps gives one NaN point, which breaks the line. One sample on each side of the
+// range is included so that lines run to the edges. times must be in ascending order.
+struct ChartPoints {
+    std::vector<double> keys;
+    std::vector<double> values;
+};
+void envelopePoints(const std::vector<double>& times, const std::vector<double>& values, const MinMaxLevels& levels,
+                    double from, double to, int columns, ChartPoints& out);
+
+}  // namespace kvr

@@ -1,0 +1,251 @@
+#include "displays/ui/DEPLOYWIN.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/AppState.h"
+#include "core/Error.h"
+#include "core/Paths.h"
+#include "core/ui/KvrApplication.h"
+#include "core/ui/MAINROUTINE.h"
+#include "datafiles/DataReader.h"
+#include "displays/ui/SensorWindow.h"
+
+namespace kvr::ui {
+
+namespace {
+QString readoutTime(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC)
+        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
+}
+
+// The overview: a drag or click moves the range in view to where the pointer is.
+class OverviewChart : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+    std::function<void(double)> centreOn;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { moveTo(e); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton) moveTo(e);
+    }
+
+private:
+    void moveTo(QMouseEvent* e)
+    {
+        if (centreOn) centreOn(xAxis->pixelToCoord(e->position().x()));
+        e->accept();
+    }
+};
+}  // namespace
+
+TMDIDeployment::TMDIDeployment(TMainForm& main, std::shared_ptr<const DeploymentData> data)
+{
+    setObjectName(main.uniqueChildName(QStringLiteral("MDIDeployment")));
+    setWindowTitle(QStringLiteral("Deployment Graph - ") + QFileInfo(data->fileName).fileName());
+    setFont(chartFont());
+    resize(640, 400);
+
+    Chart1 = new KvrChart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setToolTip(QStringLiteral("Right Click for channels."));
+    plot_ = std::make_unique<DeploymentChart>(Chart1, data);
+
+    auto* overview = new OverviewChart(this);
+    Overview = overview;
+    Overview->setObjectName(QStringLiteral("Overview"));
+    Overview->setFixedHeight(56);
+    Overview->setBackground(QBrush(QColor(0, 0, 64)));
+    Overview->axisRect()->setAutoMargins(QCP::msNone);
+    Overview->axisRect()->setMargins(QMargins(4, 2, 4, 2));
+    Overview->xAxis->setVisible(false);
+    Overview->yAxis->setVisible(false);
+    Overview->addGraph()->setPen(QPen(QColor(255, 255, 0), 1));
+    view_ = new QCPItemRect(Overview);
+    view_->setPen(QPen(Qt::white));
+    view_->setBrush(QBrush(QColor(255, 255, 255, 60)));
+    overview->centreOn = [this](double t) {
+        // The view keeps its width and stays within the deployment.
+        const QCPRange all = plot_->fullRange();
+        const double width = qMin(Chart1->xAxis->range().size(), all.size());
+        const double lower = qBound(all.lower, t - width / 2, all.upper - width);
+        Chart1->xAxis->setRange(lower, lower + width);
+    };
+
+    Readout = new QLabel(this);
+    Readout->setObjectName(QStringLiteral("Readout"));
+    Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Chart1, 1);
+    layout->addWidget(Overview);
+    layout->addWidget(Readout);
+
+    cursor_ = new QCPItemStraightLine(Chart1);
+    cursor_->setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
+    cursor_->setVisible(false);
+    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+        if (Chart1->axisRect()->rect().contains(e->pos())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
+    });
+    connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent*) {
+        if (r.width() < 0 || r.height() < 0) {
+            const QCPRange all = plot_->fullRange();
+            plot_->setRange(all.lower, all.upper);
+        } else if (r.width() > 2) {
+            plot_->setRange(Chart1->xAxis->pixelToCoord(r.left()), Chart1->xAxis->pixelToCoord(r.right()));
+        }
+    });
+    connect(Chart1->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { showViewInOverview(); });
+    connect(Chart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
+        if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item)) {
+            entry->plottable()->setVisible(!entry->plottable()->visible());
+            Chart1->replot(QCustomPlot::rpQueuedReplot);
+        }
+    });
+
+    popup_ = new QMenu(this);
+    QMenu* channels = popup_->addMenu(QStringLiteral("Channels"));
+    for (int k = 0; k < data->channelCount(); ++k) {
+        QAction* a = channels->addAction(data->captions[k] + QStringLiteral(" ;") + data->units[k]);
+        a->setCheckable(true);
+        a->setObjectName(QStringLiteral("Action%1").arg(k + 1));
+        connect(a, &QAction::toggled, this, [this, k](bool on) { guard([&] { setChannel(k, on); }); });
+        ChannelActions.append(a);
+    }
+    QMenu* chartMenu = popup_->addMenu(QStringLiteral("Chart"));
+    ChartActionCopy1 = chartMenu->addAction(QStringLiteral("&Copy"));
+    ChartActionCopy1->setStatusTip(QStringLiteral("Copy to Clipboard"));
+    connect(ChartActionCopy1, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setPixmap(Chart1->toPixmap()); });
+    ChartActionSave1 = chartMenu->addAction(QStringLiteral("&Save..."));
+    ChartActionSave1->setStatusTip(QStringLiteral("Save Chart as PNG, PDF or SVG"));
+    connect(ChartActionSave1, &QAction::triggered, this, [this] {
+        guard([this] {
+            const QString name = QFileDialog::getSaveFileName(
+                this, QStringLiteral("Save Chart"), paths::dataDir(),
+                QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG drawing (*.svg)"));
+            if (!name.isEmpty()) ChartActionSave1Accept(name);
+        });
+    });
+    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popup_->popup(Chart1->mapToGlobal(pos)); });
+    drawOverview();
+}
+
+ChildWindowInfo TMDIDeployment::windowInfo() const
+{
+    ChildWindowInfo info;
+    info.kind = ChildWindowInfo::Deployment;
+    info.layout = mainWindowFontLayout();
+    info.layout.Color = 0;
+    info.layout.ActionFlag = channelMask();
+    info.filePath = plot_->data().fileName;
+    return info;
+}
+
+qint32 TMDIDeployment::channelMask() const
+{
+    qint32 mask = 0;
+    for (int c : plot_->channels())
+        if (c < 31) mask |= qint32(1u << c);
+    return mask;
+}
+
+void TMDIDeployment::setChannel(int k, bool on)
+{
+    QList<int> channels = plot_->channels();
+    if (on && !channels.contains(k)) channels.append(k);
+    if (!on) channels.removeAll(k);
+    plot_->setChannels(channels);
+    if (k < ChannelActions.size() && ChannelActions[k]->isChecked() != on) {
+        const QSignalBlocker block(ChannelActions[k]);
+        ChannelActions[k]->setChecked(on);
+    }
+    drawOverview();
+}
+
+void TMDIDeployment::moveCursor(double t)
+{
+    const qsizetype row = plot_->nearestRow(t);
+    if (row < 0) return;
+    const DeploymentData& d = plot_->data();
+    const double at = d.times[size_t(row)];
+    cursor_->point1->setCoords(at, 0);
+    cursor_->point2->setCoords(at, 1);
+    cursor_->setVisible(true);
+    QString text = readoutTime(at);
+    for (int c = 0; c < d.channelCount(); ++c) {
+        const double v = d.values[size_t(c)][size_t(row)];
+        text += QStringLiteral("   ") + d.title(c) + QLatin1Char(' ') +
+                (std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'g', 10));
+    }
+    Readout->setText(text);
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TMDIDeployment::drawOverview()
+{
+    // The first ticked channel (or the first channel) over the whole deployment.
+    const DeploymentData& d = plot_->data();
+    QCPGraph* g = Overview->graph(0);
+    if (d.channelCount() == 0) return;
+    const int c = plot_->channels().isEmpty() ? 0 : plot_->channels().first();
+    const QCPRange all = plot_->fullRange();
+    ChartPoints points;
+    envelopePoints(d.times, d.values[size_t(c)], plot_->levels(c), all.lower, all.upper, qMax(100, Overview->width()),
+                   points);
+    QVector<QCPGraphData> pts(qsizetype(points.keys.size()));
+    for (size_t i = 0; i < points.keys.size(); ++i) pts[qsizetype(i)] = QCPGraphData(points.keys[i], points.values[i]);
+    g->data()->set(pts, true);
+    g->setPen(QPen(plot_->channels().isEmpty() ? QColor(255, 255, 0) : Chart1->graph(0)->pen().color(), 1));
+    Overview->xAxis->setRange(all);
+    const MinMax m = plot_->levels(c).range(0, d.times.size());
+    if (!m.empty()) Overview->yAxis->setRange(m.min, m.max > m.min ? m.max : m.min + 1);
+    showViewInOverview();
+}
+
+void TMDIDeployment::showViewInOverview()
+{
+    const QCPRange r = Chart1->xAxis->range();
+    const QCPRange y = Overview->yAxis->range();
+    view_->topLeft->setCoords(r.lower, y.upper);
+    view_->bottomRight->setCoords(r.upper, y.lower);
+    Overview->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
+{
+    QString name = fileName;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
+    const QSize size = Chart1->size();
+    plot_->save(name, size.width(), size.height());
+}
+
+TMDIDeployment* openDeploymentWindow(TMainForm& main, const QString& fileName, qint32 mask)
+{
+    DataReadReport report;
+    auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
+    if (report.rejectCount > 0) host().setStatus(0, invalidDataFormatText());
+    auto* w = new TMDIDeployment(main, data);
+    QMdiSubWindow* sub = main.addChild(w);
+    sub->show();
+    main.mdiArea()->setActiveSubWindow(sub);
+    placeDisplayWindow(sub);
+    for (int k = 0; k < data->channelCount(); ++k)
+        if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);
+    return w;
+}
+
+}  // namespace kvr::ui

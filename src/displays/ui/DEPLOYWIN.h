@@ -1,0 +1,54 @@
+#pragma once
+#include <QLabel>
+#include <QMenu>
+#include <QWidget>
+#include <memory>
+
+#include "core/ui/DisplayWindow.h"
+#include "displays/plot/DeploymentChart.h"
+
+namespace kvr::ui {
+
+class TMainForm;
+
+// "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
+// from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
+// with the range in view, and a cursor line that reads out the nearest sample.
+class TMDIDeployment : public QWidget, public DisplayWindow {
+    Q_OBJECT
+public:
+    TMDIDeployment(TMainForm& main, std::shared_ptr<const DeploymentData> data);
+    ChildWindowInfo windowInfo() const override;
+
+    DeploymentChart& plot() { return *plot_; }
+    QCustomPlot* Chart1 = nullptr;
+    QCustomPlot* Overview = nullptr;
+    QLabel* Readout = nullptr;
+    QList<QAction*> ChannelActions;
+    QAction* ChartActionCopy1 = nullptr;
+    QAction* ChartActionSave1 = nullptr;
+
+    // Ticks channel k (0-based) on or off and draws again.
+    void setChannel(int k, bool on);
+    // Channel mask: bit k set when channel k is drawn.
+    qint32 channelMask() const;
+    // The cursor at time t: the line and the readout of the nearest sample.
+    void moveCursor(double t);
+    void ChartActionSave1Accept(const QString& fileName);
+
+private:
+    void drawOverview();
+    void showViewInOverview();
+
+    std::unique_ptr<DeploymentChart> plot_;
+    QCPItemStraightLine* cursor_ = nullptr;
+    QCPItemRect* view_ = nullptr;
+    QMenu* popup_ = nullptr;
+};
+
+// "Deployment Graph...": reads fileName whole and opens a window on it with the channels of
+// mask ticked (all when mask is -1), placed as the other display windows are. Throws
+// kvr::Error when the file cannot be read.
+TMDIDeployment* openDeploymentWindow(TMainForm& main, const QString& fileName, qint32 mask);
+
+}  // namespace kvr::ui

@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "datafiles/DeploymentData.h"
+
+namespace kvr {
+
+enum class ExportFormat { NetCdf, Csv };
+
+struct ExportOptions {
+    ExportFormat format = ExportFormat::NetCdf;
+    std::optional<double> latitude;   // degrees north
+    std::optional<double> longitude;  // degrees east
+    std::optional<double> depth;      // metres, positive down
+    // The instrument's clock minus UTC; times are written as UTC.
+    double utcOffsetHours = 0;
+    bool overwrite = false;
+    QString history;  // what made the file (the command line), for the history attribute
+};
+
+// The name the export of source gets by default: the same name with ".nc" or ".csv" added.
+QString defaultExportName(const QString& source, ExportFormat format);
+
+// Writes data to path: NetCDF-4 classic model following CF-1.8 (featureType timeSeries) and
+// ACDD-1.3, or CSV. The file is written under a temporary name beside path and put in place
+// only when complete; an existing path is refused unless options.overwrite, and a link, folder
+// or FIFO at path always. Throws kvr::Error with the reason; no file is left under path then.
+void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options);
+
+// Refuses path before any work: it exists and overwrite is false, or a link, folder or FIFO
+// has the name. Throws kvr::Error.
+void checkExportTarget(const QString& path, bool overwrite);
+
+// Seconds since 1970 of the instrument's clock as UTC.
+inline double utcSeconds(double clockSeconds, double utcOffsetHours) { return clockSeconds - utcOffsetHours * 3600.0; }
+
+// "2023-02-01T12:00:00Z", with ".zzz" when the time has milliseconds.
+QString isoUtcText(double utcSeconds);
+
+// The shortest text that reads back as v ("12.47" for the value read from "12.470").
+QByteArray shortestNumberText(double v);
+
+}  // namespace kvr

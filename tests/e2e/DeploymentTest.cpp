@@ -1,0 +1,81 @@
+// The Deployment Graph as an operator works it: chosen from the Display Type menu, zoomed with the wheel, moved by the
+// overview, read out under the pointer.
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <cmath>
+
+#include "E2ETest.h"
+#include "displays/ui/DEPLOYWIN.h"
+#include "displays/ui/QCustomPlotInclude.h"
+#include "support/TestSupport.h"
+
+namespace kvr::e2e {
+namespace {
+
+using DeploymentGraph = E2ETest;
+
+// A family 7 file of three days, one row a minute, a pressure spike on the second day.
+QString writeThreeDays(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/0_KVR_0473_120000.000");
+    QByteArray out =
+        "KVR Model 473 translated data\r\nSerial Number : 5\r\nStart\r\nInterval\r\n"
+        "Parameters installed : Speed, Direction And Pressure\r\nCalibrated ascii data\r\nDate Time\r\n";
+    for (int i = 0; i < 3 * 1440; ++i) {
+        const QDateTime t = QDateTime(QDate(2023, 2, 1), QTime(0, 0)).addSecs(60LL * i);
+        out += (t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                QStringLiteral("\t%1\t%2\t%3\t\r\n")
+                    .arg(0.5 + 0.3 * std::sin(i / 373.0))
+                    .arg(i % 360)
+                    .arg(i == 2000 ? 80.0 : 10.0 + std::sin(i / 745.0)))
+                   .toLatin1();
+    }
+    test::writeFile(path, out);
+    return path;
+}
+
+TEST_F(DeploymentGraph, OpensFromTheMenuZoomsMovesAndReadsOut)
+{
+    const QString file = writeThreeDays(home());
+    openFile(file);
+
+    ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(file)));
+    chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
+    ui::TMDIDeployment* w = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (QMdiSubWindow* s : area()->subWindowList())
+                if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) w = d;
+            return w != nullptr && !modal();
+        },
+        20000));
+    settle(200);
+    ASSERT_EQ(w->Chart1->graphCount(), 3);
+    const QCPRange whole = w->Chart1->xAxis->range();
+    bool found = false;
+    EXPECT_EQ(w->Chart1->graph(2)->data()->valueRange(found).upper, 80.0);  // the spike, at any zoom
+
+    // Four wheel steps into the middle: a narrower range, drawn again from the samples.
+    const QRect plot = w->Chart1->axisRect()->rect();
+    wheel(w->Chart1, plot.center(), 4);
+    ASSERT_TRUE(waitFor([&] { return w->Chart1->xAxis->range().size() < whole.size() * 0.9; }));
+
+    // A click on the overview's left end moves the view to the start of the deployment, and
+    // no further.
+    const double width = w->Chart1->xAxis->range().size();
+    click(w->Overview, QPoint(6, w->Overview->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return w->Chart1->xAxis->range().lower == whole.lower; }));
+    EXPECT_NEAR(w->Chart1->xAxis->range().size(), width, width * 1e-6);
+
+    // The pointer over the chart reads out the nearest sample's date, time and channels.
+    QTest::mouseMove(w->Chart1, plot.center());
+    ASSERT_TRUE(waitFor([&] { return w->Readout->text().startsWith("01/02/2023"); }))
+        << w->Readout->text().toStdString();
+    EXPECT_TRUE(w->Readout->text().contains("PRESSURE;DBAR")) << w->Readout->text().toStdString();
+
+    frame().grab().save(QStringLiteral(KVR_BINARY_DIR "/e2e-deployment-graph.png"));
+}
+
+}  // namespace
+}  // namespace kvr::e2e

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cmath>
+
+#include "core/AppState.h"
+#include "core/NumberText.h"
+#include "datafiles/DataReader.h"
+#include "datafiles/DeploymentData.h"
+#include "support/TestSupport.h"
+
+using namespace kvr;
+using namespace kvr::test;
+
+namespace {
+// The rows the reader gives for a file, as the buffer holds them: times and value texts.
+struct ReaderRows {
+    QStringList captions;
+    std::vector<double> times;
+    std::vector<std::vector<double>> values;  // per channel; NaN where the text is no number
+};
+
+ReaderRows readerRows(const QString& path)
+{
+    resetState();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    ReadDataFile(file, path);
+    const auto& s = state();
+    ReaderRows rows;
+    rows.captions = s.ChannelNames;
+    rows.values.resize(size_t(rows.captions.size()));
+    for (int r = 0; r < s.Samples.SampleCount; ++r) {
+        rows.times.push_back(deploymentTime(s.Samples.date(r), s.Samples.time(r)));
+        for (int c = 0; c < rows.captions.size(); ++c)
+            rows.values[size_t(c)].push_back(numberFromText(s.Samples.value(c, r).toLatin1()).value_or(std::nan("")));
+    }
+    return rows;
+}
+
+double jsonNumber(const QJsonValue& v) { return v.isNull() ? std::nan("") : v.toDouble(); }
+
+// Equal, or both gaps.
+bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+class Export : public HomeTest {
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        if (!QFileInfo::exists(kvr_)) GTEST_SKIP() << "kvr not built";
+        out_ = home() + QStringLiteral("/out");
+        QDir().mkpath(out_);
+    }
+    ProcessRun kvr(const QStringList& args) { return runProgram(kvr_, args); }
+    QJsonObject readNetCdf(const QString& path)
+    {
+        const ProcessRun r = runProgram(QStringLiteral("/usr/bin/python3"),
+                                        {QStringLiteral(KVR_TEST_DATA "/export/read_export.py"), path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+    const QString kvr_ = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
+    QString out_;
+};
+
+const char* const familyFiles[] = {
+    "0_KVR_0471_120000.000", "0_KVR_0473_120000.000", "KVR_0347K_120000.TXT",
+    "KVR_0529_120000.TXT",   "KVR_0915_120000.TXT",   "KVR_0936_120000.TXT",
+    "KVR_0938_120000.TXT",   "0_KVR_PLXII_TRIP.TXT",  "0_KVR_PLXII_FREE8.TXT",
+};
+}  // namespace
+
+TEST_F(Export, NetCdfHoldsEveryTimeAndValueTheReaderParses)
+{
+    for (const char* name : familyFiles) {
+        SCOPED_TRACE(name);
+        const QString source = fixture(QStringLiteral("datafiles/data/") + QLatin1String(name));
+        const QString nc = out_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".nc");
+        const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, source});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+        const ReaderRows expected = readerRows(source);
+        const QJsonObject d = readNetCdf(nc);
+        EXPECT_EQ(d[QLatin1String("data_model")].toString(), QStringLiteral("NETCDF4_CLASSIC"));
+        const QJsonObject vars = d[QLatin1String("variables")].toObject();
+        const QJsonArray times = vars[QLatin1String("time")][QLatin1String("values")].toArray();
+        ASSERT_EQ(size_t(times.size()), expected.times.size());
+        ASSERT_GT(times.size(), 0);
+        for (qsizetype i = 0; i < times.size(); ++i) EXPECT_EQ(times[i].toDouble(), expected.times[size_t(i)]);
+
+        // The channel variables follow the time, lat/lon/depth and instrument variables, in
+        // channel order; each names its caption.
+        int c = 0;
+        for (const QString& key : vars.keys()) {
+            const QJsonObject v = vars[key].toObject();
+            const QString caption = v[QLatin1String("attributes")][QLatin1String("instrument_caption")].toString();
+            if (caption.isEmpty()) continue;
+            const int channel = int(expected.captions.indexOf(caption));
+            ASSERT_GE(channel, 0) << caption.toStdString();
+            const QJsonArray values = v[QLatin1String("values")].toArray();
+            ASSERT_EQ(size_t(values.size()), expected.times.size());
+            for (qsizetype i = 0; i < values.size(); ++i)
+                EXPECT_TRUE(same(jsonNumber(values[i]), expected.values[size_t(channel)][size_t(i)]))
+                    << caption.toStdString() << " row " << i;
+            ++c;
+        }
+        EXPECT_EQ(c, expected.captions.size());
+    }
+}
+
+TEST_F(Export, NetCdfCarriesTheCfAndAcddAttributes)
+{
+    const QString source = fixture(QStringLiteral("datafiles/data/0_KVR_0473_120000.000"));
+    const QString nc = out_ + QStringLiteral("/m.nc");
+    const ProcessRun r =
+        kvr({QStringLiteral("export"), QStringLiteral("--lat"), QStringLiteral("55.5"), QStringLiteral("--lon"),
+             QStringLiteral("-5.25"), QStringLiteral("--depth"), QStringLiteral("20"), QStringLiteral("--utc-offset"),
+             QStringLiteral("2"), QStringLiteral("-o"), nc, source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject d = readNetCdf(nc);
+    const QJsonObject g = d[QLatin1String("globals")].toObject();
+    EXPECT_EQ(g[QLatin1String("Conventions")].toString(), QStringLiteral("CF-1.8, ACDD-1.3"));
+    EXPECT_EQ(g[QLatin1String("featureType")].toString(), QStringLiteral("timeSeries"));
+    EXPECT_EQ(g[QLatin1String("instrument_family")].toString(), QStringLiteral("Model 473 / 673 / 352T / 354 KVR"));
+    EXPECT_EQ(g[QLatin1String("instrument_serial_number")].toString(), QStringLiteral("4321"));
+    EXPECT_EQ(g[QLatin1String("source_file")].toString(), QStringLiteral("0_KVR_0473_120000.000"));
+    EXPECT_EQ(g[QLatin1String("instrument_clock_utc_offset_hours")].toDouble(), 2.0);
+    // 12:00 on the instrument's clock, two hours ahead of UTC.
+    EXPECT_EQ(g[QLatin1String("time_coverage_start")].toString(), QStringLiteral("2023-02-01T10:00:00Z"));
+    EXPECT_EQ(g[QLatin1String("time_coverage_end")].toString(), QStringLiteral("2023-02-01T10:00:01Z"));
+    for (const char* key : {"date_created", "history", "title", "summary"})
+        EXPECT_FALSE(g[QLatin1String(key)].toString().isEmpty()) << key;
+
+    const QJsonObject vars = d[QLatin1String("variables")].toObject();
+    auto attr = [&](const char* var, const char* name) {
+        return vars[QLatin1String(var)][QLatin1String("attributes")][QLatin1String(name)];
+    };
+    EXPECT_EQ(attr("time", "units").toString(), QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
+    EXPECT_EQ(vars[QLatin1String("time")][QLatin1String("values")][0].toDouble(), 1675245600.0);
+    EXPECT_EQ(attr("instrument", "cf_role").toString(), QStringLiteral("timeseries_id"));
+    EXPECT_EQ(vars[QLatin1String("lat")][QLatin1String("values")].toDouble(), 55.5);
+    EXPECT_EQ(vars[QLatin1String("lon")][QLatin1String("values")].toDouble(), -5.25);
+    EXPECT_EQ(vars[QLatin1String("depth")][QLatin1String("values")].toDouble(), 20.0);
+    EXPECT_EQ(attr("depth", "positive").toString(), QStringLiteral("down"));
+
+    struct Expected {
+        const char* var;
+        const char* units;
+        const char* standardName;  // "" for none
+    };
+    const Expected channels[] = {
+        {"speed", "m s-1", "sea_water_speed"},
+        {"direction", "degree", "direction_of_sea_water_velocity"},
+        {"pressure", "dbar", "sea_water_pressure"},
+        {"temperature", "degree_Celsius", "sea_water_temperature"},
+        {"conductivity", "mS cm-1", "sea_water_electrical_conductivity"},
+        {"salinity", "1", "sea_water_practical_salinity"},
+        {"density", "kg m-3", ""},
+        {"sos", "m s-1", "speed_of_sound_in_sea_water"},
+    };
+    for (const Expected& e : channels) {
+        SCOPED_TRACE(e.var);
+        EXPECT_EQ(attr(e.var, "units").toString(), QLatin1String(e.units));
+        EXPECT_EQ(attr(e.var, "standard_name").toString(), QLatin1String(e.standardName));
+        EXPECT_TRUE(attr(e.var, "_FillValue").isNull());  // NaN
+        EXPECT_FALSE(attr(e.var, "long_name").toString().isEmpty());
+    }
+}
+
+TEST_F(Export, ValuesAreWrittenAsTheFileHoldsThemAndTextsAreGaps)
+{
+    const QString source = fixture(QStringLiteral("export/data/KVR_0936_values.TXT"));
+    const QString nc = out_ + QStringLiteral("/v.nc");
+    const QString csv = out_ + QStringLiteral("/v.csv");
+    ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The rejected line is reported with its number and the export goes on.
+    EXPECT_TRUE(r.err.contains(source.toLocal8Bit() + ":4: Invalid Data Format\n")) << r.err.toStdString();
+
+    const QJsonArray speed =
+        readNetCdf(nc)[QLatin1String("variables")][QLatin1String("speed")][QLatin1String("values")].toArray();
+    ASSERT_EQ(speed.size(), 5);
+    EXPECT_EQ(speed[0].toDouble(), 12.47);
+    EXPECT_TRUE(speed[1].isNull());
+    EXPECT_TRUE(speed[2].isNull());
+    EXPECT_EQ(speed[3].toDouble(), 0.1);
+    EXPECT_EQ(speed[4].toDouble(), -1000.0);
+
+    r = kvr({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), csv,
+             source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(csv),
+              "time (UTC),SPEED (M/SEC)\n"
+              "2023-02-01T12:00:00Z,12.47\n"
+              "2023-02-01T12:00:01Z,\n"
+              "2023-02-01T12:00:02Z,\n"
+              "2023-02-01T12:00:04Z,0.1\n"
+              "2023-02-01T12:00:05Z,-1000\n");
+}
+
+TEST_F(Export, CsvHoldsEveryRowTheReaderParses)
+{
+    const QString source = fixture(QStringLiteral("datafiles/data/0_KVR_PLXII_FREE8.TXT"));
+    const QString csv = out_ + QStringLiteral("/f.csv");
+    const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"),
+                              QStringLiteral("--utc-offset"), QStringLiteral("-1"), QStringLiteral("-o"), csv, source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ReaderRows expected = readerRows(source);
+    const QList<QByteArray> lines = readFile(csv).split('\n');
+    EXPECT_EQ(lines.first(), "time (UTC),SPEED OF SOUND (M/SEC),AVERAGE SOS (M/SEC),PRESSURE (DBAR)");
+    ASSERT_EQ(size_t(lines.size()), expected.times.size() + 2);  // heading, rows, empty after the last LF
+    for (size_t i = 0; i < expected.times.size(); ++i) {
+        const QList<QByteArray> fields = lines[qsizetype(i) + 1].split(',');
+        ASSERT_EQ(fields.size(), 4);
+        const QDateTime t = QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs);
+        EXPECT_EQ(double(t.toMSecsSinceEpoch()) / 1000.0, expected.times[i] + 3600.0) << fields[0].constData();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(same(numberFromText(fields[c + 1]).value_or(std::nan("")), expected.values[size_t(c)][i]));
+    }
+    // Rows of a free-running file are 125 ms apart: the milliseconds are written.
+    EXPECT_TRUE(lines[2].startsWith("2023-02-01T13:00:00.125Z,")) << lines[2].constData();
+}
+
+TEST_F(Export, BadInputIsRefusedAndLeavesNoFile)
+{
+    const QString good = fixture(QStringLiteral("datafiles/data/KVR_0936_120000.TXT"));
+    const QString out = out_ + QStringLiteral("/x.nc");
+
+    // No family tag in the name.
+    ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), out,
+                        fixture(QStringLiteral("datafiles/data/plain_capture.TXT"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("not a data file of a known instrument family")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    // An existing output is kept unless --overwrite.
+    writeFile(out, "keep");
+    r = kvr({QStringLiteral("export"), QStringLiteral("-o"), out, good});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("--overwrite")) << r.err.toStdString();
+    EXPECT_EQ(readFile(out), "keep");
+    r = kvr({QStringLiteral("export"), QStringLiteral("--overwrite"), QStringLiteral("-o"), out, good});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(readFile(out).startsWith("\x89HDF"));
+
+    // An output that cannot be written: a clear message, and nothing in the folder.
+    const QString locked = out_ + QStringLiteral("/locked");
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool root = QFileInfo(locked).isWritable();
+    for (const QString& target : {out_ + QStringLiteral("/missing/y.nc"), locked + QStringLiteral("/y.csv")}) {
+        if (root && target.startsWith(locked)) continue;  // root writes anywhere
+        r = kvr({QStringLiteral("export"), QStringLiteral("-o"), target, good});
+        EXPECT_EQ(r.exitCode, 1) << target.toStdString();
+        EXPECT_TRUE(r.err.contains("\nkvr: Cannot create a file beside")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Export, AFailedNetCdfWriteLeavesNoFileBehind)
+{
+    // A folder where the output should go: refused before anything is written.
+    const QString target = out_ + QStringLiteral("/dir.nc");
+    QDir().mkpath(target);
+    const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("--overwrite"), QStringLiteral("-o"), target,
+                              fixture(QStringLiteral("datafiles/data/KVR_0936_120000.TXT"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(QDir(out_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("dir.nc")});
+}
