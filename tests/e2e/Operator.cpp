@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdio>
 
 namespace kvr::e2e {
 
@@ -81,18 +82,18 @@ void wheel(QWidget* w, QPoint pos, int steps)
     QCoreApplication::processEvents();
 }
 
-void key(int k, Qt::KeyboardModifiers mods)
+void key(int k, Qt::KeyboardModifiers mods, QWindow* window)
 {
-    QWindow* win = QGuiApplication::focusWindow();
+    QWindow* win = window ? window : QGuiApplication::focusWindow();
     if (!win) return;
     QTest::keyClick(win, Qt::Key(k), mods);
     QCoreApplication::processEvents();
 }
 
-void type(const QString& text)
+void type(const QString& text, QWindow* window)
 {
     for (QChar c : text) {
-        QWindow* win = QGuiApplication::focusWindow();
+        QWindow* win = window ? window : QGuiApplication::focusWindow();
         if (!win) return;
         QTest::keyClick(win, c.toLatin1());
     }
@@ -166,6 +167,9 @@ ModalAnswer::ModalAnswer(std::function<bool(QWidget*)> pred, std::function<void(
         QWidget* w = modal();
         if (!w || !w->isVisible() || !pred(w)) return;
         poll_.stop();
+        // As a hand would: once the dialog is on the screen and has the keyboard.
+        waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 3000);
+        waitFor([&] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 3000);
         answered_ = true;
         answer(w);
     });
@@ -189,16 +193,24 @@ bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr;
 std::function<void(QWidget*)> typeFileName(const QString& path)
 {
     return [path](QWidget* dialog) {
+        auto* fileDialog = static_cast<QFileDialog*>(dialog);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit) {
-            static_cast<QFileDialog*>(dialog)->reject();
+            fileDialog->reject();
             return;
         }
+        // Typed into the dialog's own window: the window manager may still be handing it the
+        // keyboard focus.
         waitFor([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 3000);
         edit->setFocus();
         edit->selectAll();
-        type(path);
-        key(Qt::Key_Return);
+        type(path, dialog->windowHandle());
+        key(Qt::Key_Return, Qt::NoModifier, dialog->windowHandle());
+        if (waitFor([&] { return !dialog->isVisible(); }, 5000)) return;
+        // A dialog left open would block the run for good: say so, and answer it directly.
+        std::fprintf(stderr, "The open dialog took no keys; its name field is filled directly.\n");
+        edit->setText(path);
+        QMetaObject::invokeMethod(fileDialog, "accept");
     };
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace kvr::e2e {
@@ -24,9 +25,9 @@ void click(QWidget* w, QPoint pos = {}, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers mods = Qt::NoModifier);
 void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button);
 void wheel(QWidget* w, QPoint pos, int steps);
-// Keys go to the window that has the keyboard focus, as typing does.
-void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier);
-void type(const QString& text);
+// Keys go to the window that has the keyboard focus, as typing does, or to `window`.
+void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWindow* window = nullptr);
+void type(const QString& text, QWindow* window = nullptr);
 
 // Opens a menu of the bar by a click on its title, then clicks the items of `path` in turn
 // (sub-menus open on their click).

@@ -27,7 +27,7 @@ struct RandomRun {
     {
         std::lock_guard<std::mutex> lock(stepMutex);
         return running ? " Random operator seed " + std::to_string(seed) +
-                             " (replay with --seed=" + std::to_string(seed) + ")."
+                             " (replay with --seed=" + std::to_string(seed) + "), at " + step + "."
                        : std::string();
     }
 };

@@ -204,6 +204,14 @@ TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
     rng.seed(run.seed);
     run.running = true;
 
+    // A click or drag that lands on a channel axis of a window lying over the one meant opens
+    // the Chart Scale dialog, as it would for a person: it is answered with "Auto".
+    QTimer answerStray;
+    QObject::connect(&answerStray, &QTimer::timeout, [] {
+        if (modal() == ui::forms().ChartScaleDlg) ui::forms().ChartScaleDlg->CancelBtn->click();
+    });
+    answerStray.start(500);
+
     openFile(everyFamilyFile()[below(8)]);
     QElapsedTimer clock;
     clock.start();
