@@ -35,6 +35,10 @@ constexpr CommandOption simulateOptions[] = {
     {"--cut-after-bytes N", "text families: fall silent after N bytes"},
 };
 
+constexpr CommandOption portsOptions[] = {
+    {"--long", "every port that exists: COMn<TAB>device<TAB>adapter<TAB>free|in use|no permission"},
+};
+
 const CommandHelp commands[] = {
     {"read",
      "FILE",
@@ -58,12 +62,10 @@ const CommandHelp commands[] = {
      "Plays a KVR unit on a pseudo-terminal: prints the terminal's device path as the first line\n"
      "and starts sending once a program opens that device. Blocks and logs count from 0.\n",
      simulateOptions},
-    {"ports",
-     "",
-     "list the serial ports found (COMn<TAB>device)",
+    {"ports", "[--long]", "list the serial ports found (COMn<TAB>device)",
      "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"
      "prints one COMn<TAB>device line for each free port.\n",
-     {}},
+     portsOptions},
 };
 
 // Options start here, and so do summaries in the overview.

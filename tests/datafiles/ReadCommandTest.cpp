@@ -52,10 +52,8 @@ TEST_F(ReadCommand, RejectedLinesGoToStandardErrorWithTheirNumbers)
     const ProcessRun r = read(file);
     EXPECT_EQ(r.exitCode, 0);
     const QByteArray name = file.toLocal8Bit();
-    EXPECT_EQ(r.err, name + ":1: Invalid Data Format\n" + name +
-                         ":2: Invalid Data Format\n" + name +
-                         ":4: Invalid Data Format\n" + name +
-                         ": 3 of 5 lines rejected (Invalid Data Format)\n");
+    EXPECT_EQ(r.err, name + ":1: Invalid Data Format\n" + name + ":2: Invalid Data Format\n" + name +
+                         ":4: Invalid Data Format\n" + name + ": 3 of 5 lines rejected (Invalid Data Format)\n");
     EXPECT_EQ(r.out.count('\n'), 3);
     EXPECT_TRUE(r.out.startsWith("Date\tTime\tIMPELLER SPEED;REV/SEC\tVELOCITY;M/SEC\tPULSES;\tTIME;SEC\n"));
 }

@@ -484,12 +484,12 @@ bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
 void TMDIGraph::Chart1ClickAxis(QCPAxis* axis)
 {
     if (!axis || isDateTimeAxis(axis)) return;
-    if (TChartScaleDlg* dlg = forms().ChartScaleDlg) dlg->exec();
+    if (TChartScaleDlg* dlg = forms().ChartScaleDlg) dlg->showForAxis(axis->label());
     const auto& s = state();
     if (s.ChartScaleAuto != 0)
         rescaleShown(axis);
     else
-        axis->setRange(double(s.ChartScaleMin), double(s.ChartScaleMax));
+        axis->setRange(s.ChartScaleMin, s.ChartScaleMax);
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
