@@ -139,6 +139,20 @@ TEST(ChartScaleValue, DecimalsAreReadWhateverTheSeparator)
     EXPECT_EQ(ui::scaleValueText(0.1), "0.1");
 }
 
+TEST_F(GraphWindow, AnEmptyChartSaysSoInsteadOfShowingTheEpoch)
+{
+    ui::TMDIGraph* w = openGraph(0);
+    EXPECT_TRUE(w->emptyNotice().startsWith("No data to show.")) << w->emptyNotice().toStdString();
+    EXPECT_FALSE(w->Chart1->xAxis->tickLabels());
+    labels(7, 4);
+    fill(20, 8);
+    ui::TMDIGraph* shown = openGraph(0);
+    EXPECT_TRUE(shown->emptyNotice().startsWith("No channel shown.")) << shown->emptyNotice().toStdString();
+    shown->Action(2)->trigger();
+    EXPECT_EQ(shown->emptyNotice(), "");
+    EXPECT_TRUE(shown->Chart1->xAxis->tickLabels());
+}
+
 TEST_F(GraphWindow, ChartScaleDialogFixesOrFreesTheClickedAxis)
 {
     labels(7, 4);

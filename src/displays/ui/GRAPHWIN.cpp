@@ -14,6 +14,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
 #include "core/ui/MAINROUTINE.h"
+#include "displays/Contrast.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 #include "displays/ui/CHARTSCALEWIN.h"
@@ -30,11 +31,7 @@ const QColor legendSilver(192, 192, 192);
 const QString chartDateTimeFormat = QStringLiteral("dd/MM/yy hh:mm:ss");
 constexpr int axisStep = 60;
 
-// Colours the chart hands to new series, in order, skipping those already in use.
-const QColor seriesPalette[] = {
-    QColor(255, 64, 64),   QColor(255, 255, 255), QColor(255, 160, 0),  QColor(255, 96, 255), QColor(96, 176, 255),
-    QColor(192, 192, 192), QColor(255, 192, 203), QColor(160, 255, 96), QColor(255, 215, 0),  QColor(64, 224, 208),
-};
+QColor qColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 QFont chartFont(int points = 8)
 {
@@ -117,17 +114,19 @@ protected:
         line.setWidthF(2);
         painter->setPen(line);
         painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
-        // A dark shadow keeps the light series colours legible on the silver legend.
+        // The text stands on a dark plate: on the silver alone the light series colours could
+        // not be read, and no one background suits light and saturated colours alike.
         const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
                          fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
-        painter->setPen(QPen(QColor(0, 0, 64)));
-        painter->drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(qColor(legendTextPlate()));
+        painter->drawRect(text.adjusted(-2, 0, 2, 0));
         painter->setPen(QPen(mTextColor));
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
     }
     QSize minimumOuterSizeHint() const override
     {
-        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(box + gap, 0);
+        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(box + gap + 4, 0);
     }
 };
 
@@ -269,6 +268,17 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     legend->setMargins(QMargins(6, 3, 6, 3));
     legend->setAntialiased(false);
 
+    noData_ = new QCPItemText(Chart1);
+    noData_->setObjectName(QStringLiteral("NoData"));
+    noData_->setClipToAxisRect(false);
+    noData_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    noData_->position->setCoords(0.5, 0.5);
+    noData_->setPositionAlignment(Qt::AlignCenter);
+    noData_->setTextAlignment(Qt::AlignCenter);
+    noData_->setColor(Qt::white);
+    noData_->setFont(chartFont(10));
+    showWhetherEmpty();
+
     // Zoom with the wheel and a left-button rectangle; pan with the middle button.
     Chart1->setInteractions(QCP::iRangeZoom);
     Chart1->setSelectionRectMode(QCP::srmCustom);
@@ -358,6 +368,22 @@ void TMDIGraph::styleBottomAxis()
     x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
 }
 
+QString TMDIGraph::emptyNotice() const
+{
+    if (int(state().Samples.SampleCount) == 0)
+        return QStringLiteral("No data to show.\nOpen a data file: File, Open File.");
+    if (Chart1->graphCount() == 0) return QStringLiteral("No channel shown.\nRight click for the sensor list.");
+    return QString();
+}
+
+void TMDIGraph::showWhetherEmpty()
+{
+    const QString notice = emptyNotice();
+    noData_->setText(notice);
+    noData_->setVisible(!notice.isEmpty());
+    Chart1->xAxis->setTickLabels(notice.isEmpty());
+}
+
 void TMDIGraph::replotLater()
 {
     if (!restoring()) Chart1->replot(QCustomPlot::rpQueuedReplot);
@@ -383,8 +409,9 @@ void TMDIGraph::RebuildDisplay()
         g->setLineStyle(QCPGraph::lsLine);
         g->setAdaptiveSampling(true);
         // The chart's own colour: the first of its palette no earlier series has.
-        QColor colour = seriesPalette[0];
-        for (const QColor& c : seriesPalette) {
+        QColor colour = qColor(seriesPalette().first());
+        for (const Rgb& rgb : seriesPalette()) {
+            const QColor c = qColor(rgb);
             bool used = false;
             for (int j = 0; j + 1 < Chart1->graphCount(); ++j) used = used || Chart1->graph(j)->pen().color() == c;
             if (!used) {
@@ -431,6 +458,7 @@ void TMDIGraph::RebuildDisplay()
     }
     legend->setVisible(n > 0);
     Chart1->axisRect()->setRangeZoomAxes({Chart1->xAxis}, axes_);
+    showWhetherEmpty();
 
     replotLater();
     InitialUpdate();
@@ -452,6 +480,7 @@ void TMDIGraph::InitialUpdate()
         g->rescaleValueAxis(false, false);
     }
     Chart1->xAxis->rescale(false);
+    showWhetherEmpty();
     replotLater();
     host().processMessages();
 }
