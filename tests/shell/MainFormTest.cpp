@@ -43,7 +43,9 @@ TEST_F(ShellTest, MenusStatusBarAndFormsAreComplete)
               QStringList({"File", "Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
     auto menus = main().menuBar()->actions();
     EXPECT_EQ(titles(menus.takeFirst()->menu()->actions()),
-              QStringList({"Open File...\tCtrl+O", "Translate File...", "", "Rejected Lines...", "", "Exit"}));
+              QStringList({"Open File...\tCtrl+O", "Translate File...", "", "&1 ", "&2 ", "&3 ", "&4 ", "&5 ", "&6 ",
+                           "&7 ", "&8 ", "", "Rejected Lines...", "", "Exit"}));
+    for (QAction* a : main().RecentFiles) EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(titles(menus[1]->menu()->actions()), QStringList({"Scroll Display", "Graph Display"}));
     EXPECT_EQ(titles(menus[2]->menu()->actions()), QStringList({"User Display 1", "User Display 2"}));
     EXPECT_EQ(titles(main().UserDisplay11->actions()), QStringList({"Load", "Save", "Rename"}));
@@ -256,7 +258,8 @@ TEST_F(ShellTest, OpenFileSummarisesTheReadAndRemembersTheFile)
     // The File menu lists the files opened last, newest first; they are kept outside KVRSTUDIO.INI.
     main().FileOpen1Accept(second);
     EXPECT_EQ(main().ReadSummary()->text(), "1 line read, 1 row shown, 0 lines rejected");
-    ASSERT_EQ(main().RecentFiles.size(), 2);
+    EXPECT_TRUE(main().RecentFiles[1]->isVisible());
+    EXPECT_FALSE(main().RecentFiles[2]->isVisible());
     EXPECT_EQ(main().RecentFiles[0]->text(), "&1 " + QDir::toNativeSeparators(second));
     EXPECT_EQ(main().RecentFiles[1]->text(), "&2 " + QDir::toNativeSeparators(first));
     EXPECT_TRUE(main().File1->actions().contains(main().RecentFiles[1]));

@@ -209,6 +209,23 @@ void TMainForm::buildMenus()
     QMenuBar* bar = menuBar();
     File1 = bar->addMenu(QStringLiteral("File"));
     File1->setObjectName(QStringLiteral("File1"));
+    File1->addActions({FileOpenItem, TranslateFile1});
+    File1->addSeparator();
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        auto* a = new QAction(this);
+        a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, a] {
+            const QString file = a->data().toString();
+            guard([this, file] { FileOpen1Accept(file); });
+        });
+        connect(FileOpen1, &QAction::enabledChanged, a, &QAction::setEnabled);
+        RecentFiles.append(a);
+    }
+    File1->addActions(RecentFiles);
+    RecentSeparator = File1->addSeparator();
+    File1->addAction(RejectedLines1);
+    File1->addSeparator();
+    File1->addAction(Exit1);
     updateRecentFiles();
     bar->addAction(CommsWizard1);
 
@@ -277,31 +294,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e)
 
 void TMainForm::updateRecentFiles()
 {
-    for (QAction* a : std::as_const(RecentFiles)) a->deleteLater();
-    RecentFiles.clear();
+    // The items stay and only change their text: one of them may be the item being clicked.
     const QStringList files = readRecentFiles();
-    for (int i = 0; i < files.size(); ++i) {
+    for (int i = 0; i < RecentFiles.size(); ++i) {
+        QAction* a = RecentFiles[i];
+        const bool used = i < files.size();
+        const QString file = used ? files[i] : QString();
         // "&" in a file name would be taken as a mnemonic marker.
-        QString shown = QDir::toNativeSeparators(files[i]);
+        QString shown = QDir::toNativeSeparators(file);
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
-        a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
-        a->setStatusTip(QStringLiteral("Opens ") + QDir::toNativeSeparators(files[i]));
-        const QString file = files[i];
-        connect(a, &QAction::triggered, this, [this, file] { guard([this, file] { FileOpen1Accept(file); }); });
-        connect(FileOpen1, &QAction::enabledChanged, a, &QAction::setEnabled);
-        RecentFiles.append(a);
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setStatusTip(QStringLiteral("Opens ") + QDir::toNativeSeparators(file));
+        a->setData(file);
+        a->setVisible(used);
     }
-    File1->clear();
-    File1->addActions({FileOpenItem, TranslateFile1});
-    File1->addSeparator();
-    if (!RecentFiles.isEmpty()) {
-        File1->addActions(RecentFiles);
-        File1->addSeparator();
-    }
-    File1->addAction(RejectedLines1);
-    File1->addSeparator();
-    File1->addAction(Exit1);
+    RecentSeparator->setVisible(!files.isEmpty());
 }
 
 void TMainForm::showReadSummary(const QString& fileName, const DataReadReport& report)

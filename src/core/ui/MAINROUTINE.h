@@ -51,7 +51,8 @@ public:
     QAction* TranslateFile1 = nullptr;  // "Translate File..."
     QAction* RejectedLines1 = nullptr;  // "Rejected Lines..."
     QAction* Exit1 = nullptr;
-    QList<QAction*> RecentFiles;  // newest first, as many as are stored
+    QList<QAction*> RecentFiles;  // newest first; those beyond the stored list are hidden
+    QAction* RecentSeparator = nullptr;
     Uploader& uploader() { return *uploader_; }
 
     // Operations other parts call

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -122,6 +123,11 @@ void TCommunicate1::FormShow()
     }
     PortNotes->setText(unusablePortsText(s.PortProbe));
     PortNotes->setVisible(!PortNotes->text().isEmpty());
+    // Wide enough for the longest adapter name and the notes, so that none is cut off.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        layout()->activate();
+        sub->resize(sub->size().expandedTo(sub->sizeHint()));
+    }
     QCoreApplication::processEvents();
     PortSlots[0]->setChecked(true);
     const QString wanted = QStringLiteral("COM%1").arg(s.ComPortNumber);
