@@ -22,14 +22,6 @@
 namespace kvr::e2e {
 namespace {
 
-template <typename T>
-T* page()
-{
-    for (QMdiSubWindow* s : ui::forms().MainForm->mdiArea()->subWindowList())
-        if (auto* p = qobject_cast<T*>(s->widget()); p && p->isVisible()) return p;
-    return nullptr;
-}
-
 using OperatorView = E2ETest;
 
 TEST_F(OperatorView, FileMenuReopensARecentFileAndTheSummaryListsRejects)
