@@ -36,7 +36,7 @@ constexpr CommandOption simulateOptions[] = {
 };
 
 constexpr CommandOption portsOptions[] = {
-    {"--long", "every port that exists: COMn<TAB>device<TAB>adapter<TAB>free|in use|no permission"},
+    {"--long", "every existing port: COMn, device, adapter, state (free, in use, no permission)"},
 };
 
 const CommandHelp commands[] = {
