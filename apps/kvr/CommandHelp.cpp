@@ -53,6 +53,10 @@ constexpr CommandOption plotOptions[] = {
     {"-o OUT", "the picture to write: .png, .pdf or .svg (required)"},
 };
 
+constexpr CommandOption portsOptions[] = {
+    {"--long", "every existing port: COMn, device, adapter, state (free, in use, no permission)"},
+};
+
 const CommandHelp commands[] = {
     {"read",
      "FILE",
@@ -88,12 +92,10 @@ const CommandHelp commands[] = {
      "Draws every chosen channel of the data file FILE on its own axis against time, from the\n"
      "whole file or the given range, as the Deployment Graph window does, without a display.\n",
      plotOptions},
-    {"ports",
-     "",
-     "list the serial ports found (COMn<TAB>device)",
+    {"ports", "[--long]", "list the serial ports found (COMn<TAB>device)",
      "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"
      "prints one COMn<TAB>device line for each free port.\n",
-     {}},
+     portsOptions},
 };
 
 // Options start here, and so do summaries in the overview.

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "core/ComPorts.h"
 #include "core/SampleBuffer.h"
 #include "core/WindowLayout.h"
 
@@ -35,6 +36,8 @@ struct AppState {
 
     // Serial port choice and data folder
     QStringList PortList;
+    // What the probe behind PortList found at every existing port (device, adapter, state).
+    QList<PortInfo> PortProbe;
     qint32 ComPortNumber = 1;
     qint32 BaudRate = 19200;
     QString DataFolder;  // set from the root folder at start-up
@@ -58,8 +61,9 @@ struct AppState {
     qint32 LayoutScreenCount = 0;
 
     // Chart Scale dialog
-    qint32 ChartScaleMin = 0;
-    qint32 ChartScaleMax = 25;
+    // Decimal: an axis of a few tenths (conductivity, a fluorometer) needs fractional limits.
+    double ChartScaleMin = 0;
+    double ChartScaleMax = 25;
     qint32 ChartScaleAuto = 1;
 
     AppState();

@@ -1,6 +1,8 @@
 #include "core/ComPorts.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPort>
 
 #include "core/Host.h"
@@ -35,26 +37,130 @@ QString resolvePortName(const QString& name)
     return n > 0 ? comDevice(n) : name;
 }
 
-QStringList FindComPorts()
+QString serialByIdFolder()
 {
-    QStringList found;
+    const QString env = qEnvironmentVariable("KVR_SERIAL_BY_ID");
+    return env.isEmpty() ? platform::defaultSerialByIdFolder() : env;
+}
+
+QString byIdDescription(const QString& linkName)
+{
+    QString name = linkName;
+    static const QRegularExpression bus(QStringLiteral("^(usb|pci|platform)-"));
+    static const QRegularExpression iface(QStringLiteral("-if[0-9A-Fa-f]+(-port[0-9]+)?$"));
+    name.remove(bus);
+    name.remove(iface);
+    QStringList parts = name.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    // udev names a link vendor_model_serial; a serial number carries digits, a model word
+    // seldom does, and a name of two parts has no serial.
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    if (parts.size() >= 3 && parts.last().contains(digit)) parts.removeLast();
+    return parts.join(QLatin1Char(' '));
+}
+
+QHash<QString, QString> readByIdFolder(const QString& folder)
+{
+    QHash<QString, QString> out;
+    if (folder.isEmpty()) return out;
+    const QDir dir(folder);
+    for (const QFileInfo& link : dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!link.isSymLink()) continue;
+        const QString target = link.canonicalFilePath();
+        if (!target.isEmpty() && !out.contains(target)) out.insert(target, byIdDescription(link.fileName()));
+    }
+    return out;
+}
+
+QString describeDevice(const QString& device, const QHash<QString, QString>& byId)
+{
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return byId.value(canonical.isEmpty() ? device : canonical);
+}
+
+QString portLine(const PortInfo& port)
+{
+    static const QString dash = QStringLiteral(" \u2014 ");
+    QString line = port.name() + dash + port.device;
+    if (!port.description.isEmpty()) line += dash + port.description;
+    return line;
+}
+
+QString portNamesText(const QList<PortInfo>& ports)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < ports.size();) {
+        qsizetype j = i;
+        while (j + 1 < ports.size() && ports[j + 1].number == ports[j].number + 1 &&
+               ports[j + 1].description.isEmpty() && ports[i].description.isEmpty())
+            ++j;
+        QString part = ports[i].name();
+        if (j > i) part += QStringLiteral("\u2013") + ports[j].name();
+        if (!ports[i].description.isEmpty()) part += QStringLiteral(" (") + ports[i].description + QLatin1Char(')');
+        parts.append(part);
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString portStateText(PortState state)
+{
+    switch (state) {
+        case PortState::Free: return QStringLiteral("free");
+        case PortState::Busy: return QStringLiteral("in use");
+        case PortState::NoAccess: return QStringLiteral("no permission");
+    }
+    return {};
+}
+
+QString dialoutAdvice()
+{
+    return QStringLiteral(
+        "This account needs the \"dialout\" group for serial ports: add it (sudo usermod -aG dialout $USER), then "
+        "log out and log in again");
+}
+
+QList<PortInfo> probeComPorts(const QString& byIdFolder)
+{
+    QList<PortInfo> found;
     const IniFile map(paths::comPortsFile());
+    const QHash<QString, QString> byId = readByIdFolder(byIdFolder);
     for (int n = 1; n <= MaxComPort; ++n) {
         const QString device = deviceFor(n, map);
 #ifndef Q_OS_WIN
         if (!device.isEmpty() && QFileInfo::exists(device))
 #endif
         {
+            PortInfo info;
+            info.number = n;
+            info.device = device;
             QSerialPort port;
             port.setPortName(device);
             if (port.open(QIODevice::ReadWrite)) {
-                if (found.size() < MaxListedPorts) found.append(QStringLiteral("COM%1").arg(n));
                 port.close();
+                info.state = PortState::Free;
+            } else if (port.error() == QSerialPort::PermissionError) {
+                info.state = platform::accessDenied(device) ? PortState::NoAccess : PortState::Busy;
+            } else {
+                // No such hardware behind the name (a serial driver's unused slot, say).
+                host().processMessages();
+                continue;
             }
+            info.description = describeDevice(device, byId);
+            found.append(info);
         }
         host().processMessages();
     }
     return found;
 }
+
+QStringList freePortNames(const QList<PortInfo>& ports)
+{
+    QStringList names;
+    for (const PortInfo& p : ports)
+        if (p.state == PortState::Free && names.size() < MaxListedPorts) names.append(p.name());
+    return names;
+}
+
+QStringList FindComPorts() { return freePortNames(probeComPorts()); }
 
 }  // namespace kvr

@@ -25,6 +25,14 @@ QString settingsFile() { return setupDir() + QStringLiteral("/KVRSTUDIO.INI"); }
 QString colSizesFile() { return setupDir() + QStringLiteral("/colsizes.ini"); }
 QString comPortsFile() { return setupDir() + QStringLiteral("/comports.ini"); }
 
+QString missingManualText(const QString& document, const QString& folder)
+{
+    return QStringLiteral(
+               "The manual \"%1\" is not installed.\n\nCopy the file %1 into the folder\n%2\n"
+               "and choose the manual again.")
+        .arg(document, QDir::toNativeSeparators(folder));
+}
+
 bool ensureFolders()
 {
     QDir dir;

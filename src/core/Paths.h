@@ -14,6 +14,10 @@ QString settingsFile();  // Setup/KVRSTUDIO.INI
 QString colSizesFile();  // Setup/colsizes.ini
 QString comPortsFile();  // Setup/comports.ini
 
+// What the operator reads when a manual is not installed: the file that is missing and the
+// folder it belongs in.
+QString missingManualText(const QString& document, const QString& folder);
+
 // Creates Setup, Data/<code> for every family and Manuals where missing, as an installer would.
 // Returns false when a folder could not be made.
 bool ensureFolders();

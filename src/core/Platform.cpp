@@ -129,6 +129,26 @@ QString defaultRootFolder()
 #endif
 }
 
+bool accessDenied(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    return ::access(name.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+QString defaultSerialByIdFolder()
+{
+#ifdef Q_OS_LINUX
+    return QStringLiteral("/dev/serial/by-id");
+#else
+    return QString();
+#endif
+}
+
 QString defaultSerialDevice(int n)
 {
 #ifdef Q_OS_WIN

@@ -36,6 +36,13 @@ QString renameReplacing(const QString& from, const QString& to);
 
 // The program's root folder when KVR_STUDIO_HOME is not set.
 QString defaultRootFolder();
+// True when the system refuses this account reading and writing path for lack of permission
+// (not when the path is missing or busy). Always false where the system cannot tell.
+bool accessDenied(const QString& path);
+// Where the system lists its USB serial adapters by their own names (links to the devices);
+// empty where it keeps no such folder.
+QString defaultSerialByIdFolder();
+
 // The device of COMn when the port map names none; empty where the system has no default.
 QString defaultSerialDevice(int n);
 

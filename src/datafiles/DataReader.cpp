@@ -241,6 +241,32 @@ void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataRe
     }
 }
 
+namespace {
+QString counted(qint64 n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : many);
+}
+}  // namespace
+
+QString readSummaryText(const DataReadReport& report, qint64 rowsShown)
+{
+    const QString rows = rowsShown < report.rowsStored
+                             ? QStringLiteral("newest %1 of %2 rows shown").arg(rowsShown).arg(report.rowsStored)
+                             : counted(rowsShown, "row shown", "rows shown");
+    return counted(report.linesRead, "line read", "lines read") + QStringLiteral(", ") + rows + QStringLiteral(", ") +
+           counted(report.rejectCount, "line rejected", "lines rejected");
+}
+
+QStringList rejectListLines(const DataReadReport& report)
+{
+    QStringList out;
+    for (const RejectedLine& r : report.rejects)
+        out.append(QStringLiteral("Line %1: %2").arg(r.line).arg(rejectReasonText(r.reason)));
+    const qint64 more = report.rejectCount - report.rejects.size();
+    if (more > 0) out.append(QStringLiteral("... and %1 more, not listed").arg(more));
+    return out;
+}
+
 DataReadReport ReadDataFile(QIODevice& file, const QString& fullName)
 {
     DataReadReport report;

@@ -58,6 +58,13 @@ public:
 // sink, rejected lines into report. Throws kvr::Error as ReadDataFile does.
 void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataReadReport& report);
 
+// What a read kept, for the status bar: "3000 lines read, newest 1439 of 3000 rows shown,
+// 2 lines rejected" (the rows part reads "1439 rows shown" when every stored row is shown).
+QString readSummaryText(const DataReadReport& report, qint64 rowsShown);
+// One line per kept reject, "Line 12: date", and a last line naming how many more were only
+// counted.
+QStringList rejectListLines(const DataReadReport& report);
+
 // The whole read behind "Open File": reset through the settings read, family from the tag in
 // the name, every data line into the sample buffer (each rejected line shows "Invalid Data
 // Format" in status panel 0), then the current user display restored. Throws kvr::Error when

@@ -9,6 +9,7 @@
 
 #include "core/ComPorts.h"
 #include "core/Error.h"
+#include "core/Platform.h"
 
 namespace kvr {
 
@@ -17,10 +18,7 @@ QString openFailureReason(QSerialPort::SerialPortError error, bool accessDenied,
     switch (error) {
         case QSerialPort::DeviceNotFoundError: return QStringLiteral("the port does not exist");
         case QSerialPort::PermissionError:
-            if (accessDenied)
-                return QStringLiteral(
-                    "access is denied. This account needs the \"dialout\" group for serial ports: "
-                    "add it (sudo usermod -aG dialout $USER), then log out and log in again");
+            if (accessDenied) return QStringLiteral("access is denied. ") + dialoutAdvice();
             return QStringLiteral("the port is in use by another program or access is denied");
         default: return errorString;
     }
@@ -66,14 +64,9 @@ void ComPort::open()
     if (device.isEmpty()) throw Error(QStringLiteral("COM%1 is not a serial port of this computer.").arg(comNumber_));
     port_.setPortName(device);
     if (!port_.open(QIODevice::ReadWrite)) {
-        bool accessDenied = false;
-#ifdef Q_OS_LINUX
         // The serial port reports a busy device and a forbidden one alike; only the second
         // is mended by the operator's group membership.
-        const QByteArray path = QFile::encodeName(device);
-        accessDenied = ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#endif
-        const QString reason = openFailureReason(port_.error(), accessDenied, port_.errorString());
+        const QString reason = openFailureReason(port_.error(), platform::accessDenied(device), port_.errorString());
         port_.clearError();
         throw Error(QStringLiteral("Cannot open serial port %1: %2.").arg(displayName(), reason));
     }

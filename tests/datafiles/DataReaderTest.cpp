@@ -430,3 +430,36 @@ TEST_F(DataReader, TranslatedFilesOfEveryParameterSetReadBackWithTheirChannels)
         EXPECT_EQ(state().ChannelNames[0], "SPEED");
     }
 }
+
+TEST(ReadSummary, WhatWasReadShownAndRejected)
+{
+    DataReadReport r;
+    r.linesRead = 3003;
+    r.rowsStored = 3000;
+    r.reject(4, LineFault::Date);
+    r.reject(9, LineFault::TooLong);
+    const struct {
+        qint64 linesRead, rowsStored, rowsShown;
+        const char* text;
+    } cases[] = {
+        {3003, 3000, 1439, "3003 lines read, newest 1439 of 3000 rows shown, 2 lines rejected"},
+        {12, 10, 10, "12 lines read, 10 rows shown, 2 lines rejected"},
+        {1, 1, 1, "1 line read, 1 row shown, 2 lines rejected"},
+        {0, 0, 0, "0 lines read, 0 rows shown, 2 lines rejected"},
+    };
+    for (const auto& c : cases) {
+        r.linesRead = c.linesRead;
+        r.rowsStored = c.rowsStored;
+        EXPECT_EQ(readSummaryText(r, c.rowsShown), c.text);
+    }
+    EXPECT_EQ(rejectListLines(r), QStringList({"Line 4: date", "Line 9: line too long"}));
+
+    // Only the first rejects are kept; the rest are counted and said to be missing.
+    DataReadReport many;
+    for (int i = 1; i <= DataReadReport::KeptRejects + 5; ++i) many.reject(i, LineFault::Time);
+    const QStringList lines = rejectListLines(many);
+    ASSERT_EQ(lines.size(), DataReadReport::KeptRejects + 1);
+    EXPECT_EQ(lines.first(), "Line 1: time");
+    EXPECT_EQ(lines.last(), "... and 5 more, not listed");
+    EXPECT_TRUE(readSummaryText(many, 0).endsWith("25 lines rejected"));
+}

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QTimer>
 
 #include "DisplayFixture.h"
@@ -126,6 +127,32 @@ void answer(std::function<void(ui::TChartScaleDlg*)> f)
     });
 }
 
+TEST(ChartScaleValue, DecimalsAreReadWhateverTheSeparator)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"1.5", 1.5}, {"-3", -3}, {" 2,25 ", 2.25}, {"-9999", -9999}, {".5", 0.5}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ui::scaleValueOf(c.text), c.value) << c.text;
+    for (const char* bad : {"", "-", "1.5.2", "abc", "1e400", "nan"}) EXPECT_THROW(ui::scaleValueOf(bad), Error) << bad;
+    EXPECT_EQ(ui::scaleValueText(-9999), "-9999");
+    EXPECT_EQ(ui::scaleValueText(0.1), "0.1");
+}
+
+TEST_F(GraphWindow, AnEmptyChartSaysSoInsteadOfShowingTheEpoch)
+{
+    ui::TMDIGraph* w = openGraph(0);
+    EXPECT_TRUE(w->emptyNotice().startsWith("No data to show.")) << w->emptyNotice().toStdString();
+    EXPECT_FALSE(w->Chart1->xAxis->tickLabels());
+    labels(7, 4);
+    fill(20, 8);
+    ui::TMDIGraph* shown = openGraph(0);
+    EXPECT_TRUE(shown->emptyNotice().startsWith("No channel shown.")) << shown->emptyNotice().toStdString();
+    shown->Action(2)->trigger();
+    EXPECT_EQ(shown->emptyNotice(), "");
+    EXPECT_TRUE(shown->Chart1->xAxis->tickLabels());
+}
+
 TEST_F(GraphWindow, ChartScaleDialogFixesOrFreesTheClickedAxis)
 {
     labels(7, 4);
@@ -161,6 +188,26 @@ TEST_F(GraphWindow, ChartScaleDialogFixesOrFreesTheClickedAxis)
     EXPECT_EQ(s.ChartScaleAuto, 0);
     EXPECT_EQ(axis->range(), QCPRange(0, 25));
 
+    // Decimal limits are taken as typed (an integer edit made "1.5" into 15); the title names
+    // the clicked axis's channel.
+    QString title;
+    answer([&](ui::TChartScaleDlg* d) {
+        title = d->windowTitle();
+        QTest::keyClicks(d->VrNumEdit1, "1.5");
+        d->VrNumEdit2->clear();
+        QTest::keyClicks(d->VrNumEdit2, "2.75");
+        d->OKBtn->click();
+    });
+    w->Chart1ClickAxis(axis);
+    EXPECT_EQ(title, "Chart Scale - " + axis->label());
+    EXPECT_TRUE(axis->label().contains(";")) << axis->label().toStdString();
+    EXPECT_EQ(axis->range(), QCPRange(1.5, 2.75));
+    answer([](ui::TChartScaleDlg* d) {
+        d->VrNumEdit2->setText("25");
+        d->OKBtn->click();
+    });
+    w->Chart1ClickAxis(axis);
+
     // The close box keeps the last choice; another axis gets the same range.
     answer([](ui::TChartScaleDlg* d) { d->close(); });
     w->Chart1ClickAxis(w->CustomAxes()[0]);
@@ -180,7 +227,7 @@ TEST_F(GraphWindow, ChartScaleDialogFixesOrFreesTheClickedAxis)
     });
     w->Chart1ClickAxis(axis);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], "'-' is not a valid integer value");
+    EXPECT_EQ(errors[0], "'-' is not a valid number");
     EXPECT_EQ(s.ChartScaleAuto, 1);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(axis->range(), autoRange);

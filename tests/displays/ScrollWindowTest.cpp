@@ -213,5 +213,34 @@ TEST_F(ScrollWindow, FontAndColourDialogsApplyToTheGrid)
     EXPECT_GE(w->AdvStringGrid1->verticalHeader()->defaultSectionSize(), QFontMetrics(f).height());
 }
 
+TEST_F(ScrollWindow, ALargerFontWidensColumnsAndADarkBackgroundLightensText)
+{
+    labels(7, 4);
+    fill(3, 8);
+    ui::TMDIScroll* w = openScroll(1 | 2);
+    QList<int> before;
+    for (int c = 0; c < 4; ++c) before << w->ColWidth(c);
+    QFont big(QStringLiteral("Arial"));
+    big.setPointSize(24);
+    w->FontEdit1Accept(big, QColor(0, 0, 0));
+    const QFontMetrics fm(big);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_GE(w->ColWidth(c), before[c]) << c;
+        // The widest text of the column fits: header and cells alike.
+        int widest = fm.horizontalAdvance(w->Cells(c, 0));
+        for (int r = 1; r < w->RowCount(); ++r) widest = qMax(widest, fm.horizontalAdvance(w->Cells(c, r)));
+        EXPECT_GT(w->ColWidth(c), widest) << c << " " << w->Cells(c, 0).toStdString();
+    }
+    EXPECT_GE(w->AdvStringGrid1->horizontalHeader()->height(), fm.height());
+
+    // Black text on a navy background is turned white; a chosen text colour is kept.
+    w->ColorSelect1Accept(QColor(0, 0, 64));
+    EXPECT_EQ(w->AdvStringGrid1->palette().color(QPalette::Text), QColor(255, 255, 255));
+    w->TextColorSelect1Accept(QColor(255, 255, 0));
+    EXPECT_EQ(w->AdvStringGrid1->palette().color(QPalette::Text), QColor(255, 255, 0));
+    EXPECT_EQ(w->windowInfo().layout.FontColor, 0x00FFFF);
+    EXPECT_EQ(w->TextColorSelect1->text(), "Select &Text Colour...");
+}
+
 }  // namespace
 }  // namespace kvr::test

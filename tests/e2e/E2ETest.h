@@ -61,6 +61,15 @@ protected:
     QStringList expectedErrors;
 };
 
+// The wizard page of type T that shows now, if any.
+template <typename T>
+T* page()
+{
+    for (QMdiSubWindow* s : ui::forms().MainForm->mdiArea()->subWindowList())
+        if (auto* p = qobject_cast<T*>(s->widget()); p && p->isVisible()) return p;
+    return nullptr;
+}
+
 // A data file of every family, from the reader's fixtures.
 QStringList everyFamilyFile();
 

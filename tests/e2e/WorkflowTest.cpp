@@ -27,14 +27,6 @@
 namespace kvr::e2e {
 namespace {
 
-template <typename T>
-T* page()
-{
-    for (QMdiSubWindow* s : ui::forms().MainForm->mdiArea()->subWindowList())
-        if (auto* p = qobject_cast<T*>(s->widget()); p && p->isVisible()) return p;
-    return nullptr;
-}
-
 using Workflow = E2ETest;
 
 // First start: the welcome page after about a second, then the start page, the port page and

@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QDir>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -7,13 +11,18 @@
 #include "ShellTest.h"
 #include "core/AppState.h"
 #include "core/DateTimeFormat.h"
+#include "core/Error.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/Warning1.h"
+#include "datafiles/ui/RejectedLinesDlg.h"
+#include "displays/ui/CHARTSCALEWIN.h"
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
+#include "link/ui/about.h"
+#include "seawater/ui/FileSizeSelect.h"
 
 using namespace kvr;
 using namespace kvr::ui;
@@ -31,8 +40,12 @@ TEST_F(ShellTest, MenusStatusBarAndFormsAreComplete)
 {
     EXPECT_EQ(main().windowTitle(), "KVR Studio");
     EXPECT_EQ(titles(main().menuBar()->actions()),
-              QStringList({"Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
-    const auto menus = main().menuBar()->actions();
+              QStringList({"File", "Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
+    auto menus = main().menuBar()->actions();
+    EXPECT_EQ(titles(menus.takeFirst()->menu()->actions()),
+              QStringList({"Open File...\tCtrl+O", "Translate File...", "", "&1 ", "&2 ", "&3 ", "&4 ", "&5 ", "&6 ",
+                           "&7 ", "&8 ", "", "Rejected Lines...", "", "Exit"}));
+    for (QAction* a : main().RecentFiles) EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(titles(menus[1]->menu()->actions()),
               QStringList({"Scroll Display", "Graph Display", "", "Deployment Graph...", "Export..."}));
     EXPECT_EQ(titles(menus[2]->menu()->actions()), QStringList({"User Display 1", "User Display 2"}));
@@ -182,11 +195,23 @@ TEST_F(ShellTest, WarningNextClearsTheDisplaysAndBackKeepsThem)
     EXPECT_EQ(state().ResetOnRead, 0);
 }
 
-TEST_F(ShellTest, MissingManualIsReportedAndTheProgramGoesOn)
+TEST_F(ShellTest, MissingManualNamesTheFileAndItsFolder)
 {
+    QString text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->objectName(), "ManualMissing");
+        text = box->text();
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        box->button(QMessageBox::Close)->click();
+    });
     main().Manuals[0]->trigger();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("Model0347KKVR.pdf"));
+    EXPECT_TRUE(text.contains("Model0347KKVR.pdf")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(paths::manualsDir()))) << text.toStdString();
+    EXPECT_TRUE(buttons.contains("Open Folder"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 TEST_F(ShellTest, UnwritableSettingsAreReportedOnSave)
@@ -198,4 +223,62 @@ TEST_F(ShellTest, UnwritableSettingsAreReportedOnSave)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Unable to write to ")) << errors[0].toStdString();
     EXPECT_EQ(state().UserDisplayRequest, 0);
+}
+
+TEST_F(ShellTest, OpenFileSummarisesTheReadAndRemembersTheFile)
+{
+    main().show();
+    settle();
+    const QByteArray row = "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t1\t\r\n";
+    QByteArray text;
+    for (int i = 0; i < 1500; ++i) text += row;
+    text += "#\ta\tb\tc\td\t31/02/2023\t12:00:00\r\n";  // line 1501: no such date
+    const QString first = home() + "/KVR_0936_first.TXT";
+    const QString second = home() + "/KVR_0936_second.TXT";
+    test::writeFile(first, text);
+    test::writeFile(second, row);
+
+    main().FileOpen1Accept(first);
+    EXPECT_EQ(main().StatusPanel(0)->text(), "Invalid Data Format");  // as before
+    EXPECT_EQ(main().ReadSummary()->text(), "1501 lines read, newest 1439 of 1500 rows shown, 1 line rejected");
+
+    // The summary's click lists each rejected line with its reason.
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TRejectedLinesDlg*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        for (int i = 0; i < dlg->Lines->count(); ++i) listed << dlg->Lines->item(i)->text();
+        dlg->reject();
+    });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(main().ReadSummary(), &release);
+    EXPECT_EQ(listed, QStringList({"Line 1501: date"}));
+    EXPECT_TRUE(main().RejectedLines1->isEnabled());
+
+    // The File menu lists the files opened last, newest first; they are kept outside KVRSTUDIO.INI.
+    main().FileOpen1Accept(second);
+    EXPECT_EQ(main().ReadSummary()->text(), "1 line read, 1 row shown, 0 lines rejected");
+    EXPECT_TRUE(main().RecentFiles[1]->isVisible());
+    EXPECT_FALSE(main().RecentFiles[2]->isVisible());
+    EXPECT_EQ(main().RecentFiles[0]->text(), "&1 " + QDir::toNativeSeparators(second));
+    EXPECT_EQ(main().RecentFiles[1]->text(), "&2 " + QDir::toNativeSeparators(first));
+    EXPECT_TRUE(main().File1->actions().contains(main().RecentFiles[1]));
+    EXPECT_FALSE(test::readFile(paths::settingsFile()).contains("KVR_0936"));
+    main().RecentFiles[1]->trigger();
+    EXPECT_EQ(main().StatusPanel(1)->text(), QDir::toNativeSeparators(first));
+    EXPECT_EQ(main().RecentFiles[0]->text(), "&1 " + QDir::toNativeSeparators(first));
+
+    // A file that cannot be opened leaves no summary of an earlier read.
+    EXPECT_THROW(main().FileOpen1Accept(home() + "/KVR_0936_missing.TXT"), Error);
+    EXPECT_EQ(main().ReadSummary()->text(), "");
+    EXPECT_FALSE(main().RejectedLines1->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(ShellTest, DialogsAreWideEnoughForTheirTitles)
+{
+    for (QWidget* dlg : std::initializer_list<QWidget*>{forms().Warning1, forms().DisplayNameDlg, forms().ChartScaleDlg,
+                                                        forms().SelectFileSize, forms().AboutBox})
+        EXPECT_GE(dlg->width(), titleWidth(dlg->windowTitle())) << dlg->windowTitle().toStdString();
 }

@@ -1,3 +1,6 @@
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <memory>
 
@@ -116,4 +119,55 @@ TEST_F(ShellTest, StartPageLeadsToTheWizardAndExits)
     settle();
     EXPECT_FALSE(main().isVisible());
     EXPECT_TRUE(QFile::exists(paths::settingsFile()));
+}
+
+TEST_F(PortTest, PortPageNamesDevicesAdaptersAndRefreshes)
+{
+    test::Pty adapter, later;
+    mapPorts({{2, adapter.slavePath()}});
+    const QString byId = home() + "/by-id";
+    ASSERT_TRUE(QDir().mkpath(byId));
+    ASSERT_TRUE(QFile::link(adapter.slavePath(), byId + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    qputenv("KVR_SERIAL_BY_ID", byId.toLocal8Bit());
+    const auto unset = qScopeGuard([] { qunsetenv("KVR_SERIAL_BY_ID"); });
+    main().show();
+    settle();
+    auto* page = TCommunicate1::create(main());
+    EXPECT_EQ(page->PortSlots[0]->text(), "COM2");
+    EXPECT_EQ(page->PortDetails[0]->text(),
+              QString::fromUtf8("\u2014 ") + adapter.slavePath() + QString::fromUtf8(" \u2014 FTDI FT232R USB UART"));
+    EXPECT_TRUE(page->PortSlots[1]->isHidden());
+    EXPECT_TRUE(page->PortNotes->isHidden());
+
+    // A port that appears after start-up is offered once the page probes again; the choice stays.
+    mapPorts({{2, adapter.slavePath()}, {4, later.slavePath()}});
+    page->PortSlots[0]->setChecked(true);
+    page->RefreshBtn->click();
+    settle();
+    EXPECT_EQ(page->PortSlots[1]->text(), "COM4");
+    EXPECT_FALSE(page->PortSlots[1]->isHidden());
+    EXPECT_TRUE(page->PortSlots[0]->isChecked());
+    EXPECT_EQ(state().PortList, QStringList({"COM2", "COM4"}));
+}
+
+TEST(PortNotes, UnusablePortsSayWhyAndHowToMendIt)
+{
+    auto port = [](int n, PortState st, const char* description = "") {
+        PortInfo p;
+        p.number = n;
+        p.device = QStringLiteral("/dev/x%1").arg(n);
+        p.state = st;
+        p.description = description;
+        return p;
+    };
+    EXPECT_EQ(unusablePortsText({port(1, PortState::Free)}), "");
+    const QString denied =
+        unusablePortsText({port(1, PortState::NoAccess), port(2, PortState::NoAccess), port(3, PortState::Free),
+                           port(33, PortState::NoAccess, "FTDI FT232R USB UART"), port(5, PortState::Busy)});
+    EXPECT_TRUE(denied.startsWith("In use by another program: COM5.\n")) << denied.toStdString();
+    EXPECT_TRUE(
+        denied.contains(QString::fromUtf8("No permission to open: COM1\u2013COM2, COM33 (FTDI FT232R USB UART). ")))
+        << denied.toStdString();
+    EXPECT_TRUE(denied.contains("\"dialout\" group")) << denied.toStdString();
+    EXPECT_TRUE(denied.contains("log in again")) << denied.toStdString();
 }

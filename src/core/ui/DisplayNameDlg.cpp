@@ -31,7 +31,7 @@ TDisplayNameDlg::TDisplayNameDlg(QWidget* parent) : QDialog(parent, Qt::Dialog |
     layout->addWidget(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { guard([this] { OKBtnClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    fitTitle(this, sizeHint().expandedTo(QSize(300, 0)));
 }
 
 void TDisplayNameDlg::showFor(const QString& currentName)

@@ -1,5 +1,6 @@
 #include "core/ui/KvrApplication.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
 
 namespace kvr::ui {
@@ -37,6 +38,21 @@ void showError(const QString& text)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("KVR Studio"), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
+}
+
+int titleWidth(const QString& title)
+{
+    // Title bars use a bold face a little larger than the dialogs' own; icon, close box and
+    // frame take about 110 px in the window managers seen here.
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    return QFontMetrics(f).horizontalAdvance(title) + 110;
+}
+
+void fitTitle(QWidget* dialog, QSize base)
+{
+    dialog->setFixedSize(base.expandedTo(QSize(titleWidth(dialog->windowTitle()), 0)));
 }
 
 }  // namespace kvr::ui

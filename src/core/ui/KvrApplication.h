@@ -17,6 +17,12 @@ public:
 void showError(const QString& text);
 void setErrorSink(std::function<void(const QString&)> sink);
 
+// Width a window needs so that the window manager can show its whole title beside its icon and
+// buttons.
+int titleWidth(const QString& title);
+// Fixes a dialog's size at base, widened where its current title would otherwise be cut short.
+void fitTitle(QWidget* dialog, QSize base);
+
 // Runs a handler; an exception leaving it is shown and the program goes on.
 template <typename F>
 void guard(F&& handler);

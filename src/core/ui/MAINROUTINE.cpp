@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -19,6 +20,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/DisplayNameDlg.h"
@@ -28,6 +30,7 @@
 #include "core/ui/VclColor.h"
 #include "core/ui/Warning1.h"
 #include "datafiles/DataReader.h"
+#include "datafiles/ui/RejectedLinesDlg.h"
 #include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
@@ -178,6 +181,28 @@ void TMainForm::buildActions()
         Manuals.append(a);
     }
 
+    // The File menu: the open and translate paths, the files opened last, and Exit.
+    FileOpenItem = new QAction(
+        QStringLiteral("Open File...") + QLatin1Char('\t') + FileOpen1->shortcut().toString(QKeySequence::NativeText),
+        this);
+    FileOpenItem->setObjectName(QStringLiteral("FileOpenItem"));
+    FileOpenItem->setStatusTip(FileOpen1->statusTip());
+    connect(FileOpenItem, &QAction::triggered, FileOpen1, &QAction::trigger);
+    connect(FileOpen1, &QAction::enabledChanged, FileOpenItem, &QAction::setEnabled);
+    TranslateFile1 =
+        makeAction(QStringLiteral("Translate File..."), QStringLiteral("Translates a binary log into text files"),
+                   &TMainForm::TranslateFile1Click);
+    TranslateFile1->setObjectName(QStringLiteral("TranslateFile1"));
+    RejectedLines1 = makeAction(QStringLiteral("Rejected Lines..."),
+                                QStringLiteral("Lists the lines of the last opened file that were not read"),
+                                &TMainForm::RejectedLines1Click);
+    RejectedLines1->setObjectName(QStringLiteral("RejectedLines1"));
+    RejectedLines1->setEnabled(false);
+    Exit1 = new QAction(QStringLiteral("Exit"), this);
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1->setStatusTip(QStringLiteral("Closes KVR Studio"));
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
     CommsWizard1 = makeAction(QStringLiteral("Comms Wizard"), QStringLiteral("Upload data from an instrument"),
                               &TMainForm::CommsWizard1Click);
     CommsWizard1->setObjectName(QStringLiteral("CommsWizard1"));
@@ -186,6 +211,26 @@ void TMainForm::buildActions()
 void TMainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
+    File1 = bar->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addActions({FileOpenItem, TranslateFile1});
+    File1->addSeparator();
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        auto* a = new QAction(this);
+        a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, a] {
+            const QString file = a->data().toString();
+            guard([this, file] { FileOpen1Accept(file); });
+        });
+        connect(FileOpen1, &QAction::enabledChanged, a, &QAction::setEnabled);
+        RecentFiles.append(a);
+    }
+    File1->addActions(RecentFiles);
+    RecentSeparator = File1->addSeparator();
+    File1->addAction(RejectedLines1);
+    File1->addSeparator();
+    File1->addAction(Exit1);
+    updateRecentFiles();
     bar->addAction(CommsWizard1);
 
     QMenu* display = bar->addMenu(QStringLiteral("Display Type"));
@@ -241,8 +286,73 @@ void TMainForm::buildStatusBar()
             panels_[i]->setFixedWidth(widths[i]);
         else
             panels_[i]->setMinimumWidth(widths[i]);
-        bar->addPermanentWidget(panels_[i], i == 2 ? 1 : 0);
+        bar->addPermanentWidget(panels_[i], 0);
     }
+    readSummary_ = new QLabel(bar);
+    readSummary_->setObjectName(QStringLiteral("ReadSummary"));
+    readSummary_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    readSummary_->setContentsMargins(4, 0, 4, 0);
+    readSummary_->installEventFilter(this);
+    bar->addPermanentWidget(readSummary_, 1);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == readSummary_ && e->type() == QEvent::MouseButtonRelease && !lastReadFile_.isEmpty()) {
+        guard([this] { RejectedLines1Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::updateRecentFiles()
+{
+    // The items stay and only change their text: one of them may be the item being clicked.
+    const QStringList files = readRecentFiles();
+    for (int i = 0; i < RecentFiles.size(); ++i) {
+        QAction* a = RecentFiles[i];
+        const bool used = i < files.size();
+        const QString file = used ? files[i] : QString();
+        // "&" in a file name would be taken as a mnemonic marker.
+        QString shown = QDir::toNativeSeparators(file);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setStatusTip(QStringLiteral("Opens ") + QDir::toNativeSeparators(file));
+        a->setData(file);
+        a->setVisible(used);
+    }
+    RecentSeparator->setVisible(!files.isEmpty());
+}
+
+void TMainForm::showReadSummary(const QString& fileName, const DataReadReport& report)
+{
+    lastReadFile_ = fileName;
+    lastReport_ = report;
+    const SampleBuffer& buffer = state().Samples;
+    const qint64 shown = qBound(0, int(buffer.SampleCount), buffer.lines() - 1);
+    readSummary_->setText(readSummaryText(report, shown));
+    const bool rejects = report.rejectCount > 0;
+    readSummary_->setToolTip(rejects ? QStringLiteral("Click to see the rejected lines") : QString());
+    readSummary_->setCursor(rejects ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    RejectedLines1->setEnabled(true);
+}
+
+void TMainForm::rememberRecentFile(const QString& fileName)
+{
+    try {
+        writeRecentFiles(withRecentFile(readRecentFiles(), fileName));
+    } catch (const Error& e) {
+        // The read itself succeeded; only the list could not be kept.
+        panels_[0]->setText(e.text());
+    }
+    updateRecentFiles();
+}
+
+void TMainForm::RejectedLines1Click()
+{
+    if (lastReadFile_.isEmpty()) return;
+    TRejectedLinesDlg dlg(lastReadFile_, readSummary_->text(), lastReport_, this);
+    dlg.exec();
 }
 
 bool TMainForm::event(QEvent* e)
@@ -268,8 +378,10 @@ void TMainForm::showEvent(QShowEvent* e)
 void TMainForm::FormShow()
 {
     setHost(this);
-    state().PortList.clear();
-    state().PortList = FindComPorts();
+    auto& s = state();
+    s.PortList.clear();
+    s.PortProbe = probeComPorts();
+    s.PortList = freePortNames(s.PortProbe);
     ReadIniFile();
     Timer5.start();
 }
@@ -311,7 +423,16 @@ void TMainForm::FileOpen1Execute()
 }
 
 // The read disables FileOpen1 through the host and enables it again whatever happens.
-void TMainForm::FileOpen1Accept(const QString& fileName) { kvr::FileOpen1Accept(fileName); }
+void TMainForm::FileOpen1Accept(const QString& fileName)
+{
+    readSummary_->clear();
+    lastReadFile_.clear();
+    RejectedLines1->setEnabled(false);
+    const DataReadReport report = kvr::FileOpen1Accept(fileName);
+    const QString fullName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    showReadSummary(fullName, report);
+    rememberRecentFile(fullName);
+}
 
 void TMainForm::OpenAtStart(const QString& fileName)
 {
@@ -330,12 +451,27 @@ void TMainForm::Button1Click()
         QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
     }
     state().CurrentFileName = dialogFileName;
+    translateAndReport();
+}
+
+void TMainForm::translateAndReport()
+{
     const TranslateResult result = TranslateLog(0);  // a failure is shown in status panel 0
     if (result.ok())
         QMessageBox::information(this, QStringLiteral("Translate File"),
                                  QStringLiteral("The log was translated into %1.").arg(fileNameList(result.written)));
     else if (result.outcome == TranslateResult::Cancelled)
         QMessageBox::information(this, QStringLiteral("Translate File"), result.message);
+}
+
+void TMainForm::TranslateFile1Click()
+{
+    // Unlike the hidden button, a cancelled dialog translates nothing.
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
+    if (name.isEmpty()) return;
+    QDir::setCurrent(QFileInfo(name).absolutePath());
+    state().CurrentFileName = QDir::toNativeSeparators(name);
+    translateAndReport();
 }
 
 void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
@@ -415,9 +551,22 @@ void TMainForm::RenameExecute(int index)
 void TMainForm::ManualExecute(const QString& document)
 {
     const QString path = paths::manualsDir() + QLatin1Char('/') + document;
-    if (!QFileInfo::exists(path))
-        throw Error(QStringLiteral("The manual \"%1\" cannot be opened: the file does not exist in %2.")
-                        .arg(document, QDir::toNativeSeparators(paths::manualsDir())));
+    if (!QFileInfo::exists(path)) {
+        const QString folder = paths::manualsDir();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Manual Not Installed"),
+                        paths::missingManualText(document, folder), QMessageBox::Close, this);
+        box.setObjectName(QStringLiteral("ManualMissing"));
+        QPushButton* open = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
+        open->setObjectName(QStringLiteral("OpenFolderBtn"));
+        box.setDefaultButton(open);
+        box.exec();
+        if (box.clickedButton() != open) return;
+        QDir().mkpath(folder);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            throw Error(QStringLiteral("The folder %1 cannot be opened: no file manager is set up.")
+                            .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         throw Error(
             QStringLiteral("The manual \"%1\" cannot be opened: no application is associated with PDF documents.")

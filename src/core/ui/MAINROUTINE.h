@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Host.h"
+#include "datafiles/DataReader.h"
 
 class QMdiSubWindow;
 class QProgressDialog;
@@ -31,6 +32,8 @@ public:
     // Components other windows use
     QMdiArea* mdiArea() const { return mdiArea_; }
     QLabel* StatusPanel(int i) const { return panels_[i]; }
+    // Beside the three panels: what the last Open File kept and rejected (click: the rejects).
+    QLabel* ReadSummary() const { return readSummary_; }
     QTimer Timer1;
     QTimer Timer5;
     QAction* FileOpen1 = nullptr;
@@ -45,6 +48,13 @@ public:
     QAction *WindowClose1 = nullptr, *WindowTileHorizontal1 = nullptr, *WindowMinimizeAll1 = nullptr;
     QAction* CommsWizard1 = nullptr;
     QList<QAction*> Manuals;  // in menu order
+    QMenu* File1 = nullptr;
+    QAction* FileOpenItem = nullptr;    // "Open File..." in the File menu, runs FileOpen1
+    QAction* TranslateFile1 = nullptr;  // "Translate File..."
+    QAction* RejectedLines1 = nullptr;  // "Rejected Lines..."
+    QAction* Exit1 = nullptr;
+    QList<QAction*> RecentFiles;  // newest first; those beyond the stored list are hidden
+    QAction* RecentSeparator = nullptr;
     Uploader& uploader() { return *uploader_; }
 
     // Operations other parts call
@@ -67,6 +77,9 @@ public:
     // read the settings and the event loop runs.
     void OpenAtStart(const QString& fileName);
     void Button1Click();
+    void TranslateFile1Click();
+    void RejectedLines1Click();
+    void updateRecentFiles();
     void OpenScroll1Execute();
     void OpenGraph1Execute();
     void ScrollDisplay1Click();
@@ -107,12 +120,21 @@ protected:
 
 private:
     void buildActions();
+    // The translation of log 0 named by CurrentFileName, ending with a message that names the
+    // files it wrote (a failure is in status panel 0).
+    void translateAndReport();
     void buildMenus();
     void buildStatusBar();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showReadSummary(const QString& fileName, const DataReadReport& report);
+    void rememberRecentFile(const QString& fileName);
     QAction* makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)());
 
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[3] = {};
+    QLabel* readSummary_ = nullptr;
+    QString lastReadFile_;
+    DataReadReport lastReport_;
     std::unique_ptr<Uploader> uploader_;
     // The progress of the translation under way; made when one takes long enough to need it.
     QPointer<QProgressDialog> translating_;

@@ -41,7 +41,7 @@ TWarning1::TWarning1(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(next, &QPushButton::clicked, this, [this] { guard([this] { NextClick(); }); });
     connect(back, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
-    setFixedSize(380, 150);
+    fitTitle(this, QSize(380, 150));
 }
 
 void TWarning1::NextClick()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "displays/Contrast.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 
@@ -95,17 +96,20 @@ protected:
         line.setWidthF(2);
         painter->setPen(line);
         painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
-        // A dark shadow keeps the light series colours legible on the silver legend.
+        // The text stands on a dark plate: on the silver alone the light series colours could
+        // not be read, and no one background suits light and saturated colours alike.
         const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
                          fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
-        painter->setPen(QPen(QColor(0, 0, 64)));
-        painter->drawText(text.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
+        const Rgb plate = legendTextPlate();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(plate.r, plate.g, plate.b));
+        painter->drawRect(text.adjusted(-2, 0, 2, 0));
         painter->setPen(QPen(mTextColor));
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
     }
     QSize minimumOuterSizeHint() const override
     {
-        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(box + gap, 0);
+        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(box + gap + 4, 0);
     }
 };
 

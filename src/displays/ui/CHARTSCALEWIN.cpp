@@ -1,12 +1,13 @@
 #include "displays/ui/CHARTSCALEWIN.h"
 
+#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/AppState.h"
 #include "core/Error.h"
@@ -15,11 +16,19 @@
 namespace kvr::ui {
 
 namespace {
-QLineEdit* numEdit(QWidget* parent, const char* name, int value)
+const QString chartScaleCaption = QStringLiteral("Chart Scale");
+
+QLineEdit* numEdit(QWidget* parent, const char* name, double value)
 {
-    auto* e = new QLineEdit(QString::number(value), parent);
+    auto* e = new QLineEdit(scaleValueText(value), parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setValidator(new QIntValidator(-9999, 9999, e));
+    // A decimal point is taken whatever the desktop's locale; a comma is read as one too.
+    auto* v = new QDoubleValidator(-9999, 9999, 4, e);
+    v->setNotation(QDoubleValidator::StandardNotation);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    v->setLocale(c);
+    e->setValidator(v);
     e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -28,18 +37,22 @@ QLineEdit* numEdit(QWidget* parent, const char* name, int value)
 }
 }  // namespace
 
-int scaleValueOf(const QString& text)
+double scaleValueOf(const QString& text)
 {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok) throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) throw Error(QStringLiteral("'%1' is not a valid number").arg(text));
     return v;
 }
+
+QString scaleValueText(double value) { return QLocale::c().toString(value, 'g', 10); }
 
 TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ChartScaleDlg"));
-    setWindowTitle(QStringLiteral("Chart Scale"));
+    setWindowTitle(chartScaleCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -78,7 +91,8 @@ TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(bevel);
     layout->addLayout(buttons);
-    setFixedSize(QSize(168, 152).expandedTo(sizeHint()));
+    baseSize_ = QSize(168, 152).expandedTo(sizeHint());
+    fitTitle(this, baseSize_);
 
     // The dialog's result is set before the handler runs, so it closes even when the handler
     // fails on a text that is not a number.
@@ -96,6 +110,13 @@ void TChartScaleDlg::showEvent(QShowEvent* event)
 {
     VrNumEdit1->setText(QStringLiteral("0"));
     QDialog::showEvent(event);
+}
+
+void TChartScaleDlg::showForAxis(const QString& axisLabel)
+{
+    setWindowTitle(axisLabel.isEmpty() ? chartScaleCaption : chartScaleCaption + QStringLiteral(" - ") + axisLabel);
+    fitTitle(this, baseSize_);
+    exec();
 }
 
 void TChartScaleDlg::keyPressEvent(QKeyEvent* event)

@@ -17,15 +17,24 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;  // "Auto"
 
+    // The title names the axis the dialog is about to scale; an empty label leaves the caption.
+    void showForAxis(const QString& axisLabel);
+
     void OKBtnClick();
     void CancelBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QSize baseSize_;
 };
 
-// A whole number as the edit boxes hold it; throws kvr::Error naming the text otherwise.
-int scaleValueOf(const QString& text);
+// A decimal number as the edit boxes hold it ("1.5", "-3", "2,5"); throws kvr::Error naming
+// the text otherwise.
+double scaleValueOf(const QString& text);
+// The range value as the edit boxes show it: no exponent, no trailing zeros.
+QString scaleValueText(double value);
 
 }  // namespace kvr::ui

@@ -14,6 +14,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
 #include "core/ui/MAINROUTINE.h"
+#include "displays/Contrast.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 #include "displays/plot/ChartLook.h"
@@ -37,6 +38,18 @@ TMDIGraph::TMDIGraph(TMainForm& main)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart1);
+
+    // Said in the chart body while there is nothing to draw, instead of an axis of 01/01/70.
+    noData_ = new QCPItemText(Chart1);
+    noData_->setObjectName(QStringLiteral("NoData"));
+    noData_->setClipToAxisRect(false);
+    noData_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    noData_->position->setCoords(0.5, 0.5);
+    noData_->setPositionAlignment(Qt::AlignCenter);
+    noData_->setTextAlignment(Qt::AlignCenter);
+    noData_->setColor(Qt::white);
+    noData_->setFont(chartFont(10));
+    showWhetherEmpty();
 
     connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent*) {
         if (r.width() < 0 || r.height() < 0) {
@@ -96,6 +109,22 @@ ChildWindowInfo TMDIGraph::windowInfo() const
 QCPGraph* TMDIGraph::Series(int j) const { return Chart1->graph(j); }
 int TMDIGraph::SeriesCount() const { return Chart1->graphCount(); }
 
+QString TMDIGraph::emptyNotice() const
+{
+    if (int(state().Samples.SampleCount) == 0)
+        return QStringLiteral("No data to show.\nOpen a data file: File, Open File.");
+    if (Chart1->graphCount() == 0) return QStringLiteral("No channel shown.\nRight click for the sensor list.");
+    return QString();
+}
+
+void TMDIGraph::showWhetherEmpty()
+{
+    const QString notice = emptyNotice();
+    noData_->setText(notice);
+    noData_->setVisible(!notice.isEmpty());
+    Chart1->xAxis->setTickLabels(notice.isEmpty());
+}
+
 void TMDIGraph::replotLater()
 {
     if (!restoring()) Chart1->replot(QCustomPlot::rpQueuedReplot);
@@ -138,6 +167,7 @@ void TMDIGraph::InitialUpdate()
         g->rescaleValueAxis(false, false);
     }
     Chart1->xAxis->rescale(false);
+    showWhetherEmpty();
     replotLater();
     host().processMessages();
 }
@@ -153,12 +183,12 @@ bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
 void TMDIGraph::Chart1ClickAxis(QCPAxis* axis)
 {
     if (!axis || isDateTimeAxis(axis)) return;
-    if (TChartScaleDlg* dlg = forms().ChartScaleDlg) dlg->exec();
+    if (TChartScaleDlg* dlg = forms().ChartScaleDlg) dlg->showForAxis(axis->label());
     const auto& s = state();
     if (s.ChartScaleAuto != 0)
         rescaleShown(axis);
     else
-        axis->setRange(double(s.ChartScaleMin), double(s.ChartScaleMax));
+        axis->setRange(s.ChartScaleMin, s.ChartScaleMax);
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -4,6 +4,7 @@
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
+class QCPItemText;
 
 namespace kvr::ui {
 
@@ -26,6 +27,9 @@ public:
     QCPGraph* Series(int j) const;
     int SeriesCount() const;
 
+    // The notice an empty chart shows instead of an axis of 01/01/70; empty when data is drawn.
+    QString emptyNotice() const;
+
     // Adds the whole buffer to the series.
     void InitialUpdate();
     // A click on an axis: the Chart Scale dialog, then its choice applied to that axis. The
@@ -42,8 +46,11 @@ protected:
 private:
     bool isDateTimeAxis(QCPAxis* axis) const;
     void replotLater();
+    // Shows the notice, and hides the time labels, while there is nothing to draw.
+    void showWhetherEmpty();
 
     QList<QCPAxis*> axes_;
+    QCPItemText* noData_ = nullptr;
 };
 
 // OpenGraph1Execute: creates, places, numbers and fills a graph window.

@@ -14,6 +14,7 @@
 #include "core/ui/MAINROUTINE.h"
 #include "core/ui/VclColor.h"
 #include "displays/ColumnSizes.h"
+#include "displays/Contrast.h"
 
 namespace kvr::ui {
 
@@ -120,6 +121,10 @@ TMDIScroll::TMDIScroll(TMainForm& main) : gridColor_(clWindow), fontColor_(clWin
     QMenu* background = PopupActionBar1->addMenu(QStringLiteral("Background"));
     background->setObjectName(QStringLiteral("Background1"));
     background->addAction(ColorSelect1);
+    TextColorSelect1 = new QAction(QStringLiteral("Select &Text Colour..."), this);
+    TextColorSelect1->setObjectName(QStringLiteral("TextColorSelect1"));
+    TextColorSelect1->setStatusTip(QStringLiteral("Text Colour Select"));
+    background->addAction(TextColorSelect1);
     QMenu* fontMenu = PopupActionBar1->addMenu(QStringLiteral("Font"));
     fontMenu->setObjectName(QStringLiteral("Font1"));
     fontMenu->addAction(FontEdit1);
@@ -134,6 +139,13 @@ TMDIScroll::TMDIScroll(TMainForm& main) : gridColor_(clWindow), fontColor_(clWin
         guard([this] {
             const QColor c = QColorDialog::getColor(toQColor(gridColor_), this, QStringLiteral("Color"));
             if (c.isValid()) ColorSelect1Accept(c);
+        });
+    });
+
+    connect(TextColorSelect1, &QAction::triggered, this, [this] {
+        guard([this] {
+            const QColor c = QColorDialog::getColor(toQColor(fontColor_), this, QStringLiteral("Text Colour"));
+            if (c.isValid()) TextColorSelect1Accept(c);
         });
     });
 
@@ -238,6 +250,8 @@ void TMDIScroll::RebuildDisplay()
     }
     InitialUpdate();
     applyWidths();
+    // Stored widths suit the default font; a larger one (a restored layout) must not clip.
+    if (QFontMetrics(AdvStringGrid1->font()).height() > QFontMetrics(gridDefaultFont()).height()) growColumnsToFont();
     host().processMessages();
     if (failure) std::rethrow_exception(failure);
 }
@@ -265,15 +279,33 @@ void TMDIScroll::applyLayout(const WindowLayout& layout)
     AdvStringGrid1->setPalette(pal);
     // Rows keep their height unless the saved font would not fit in it.
     setRowHeight(qMax(defaultRowHeight, QFontMetrics(f).height() + 2));
+    QHeaderView* header = AdvStringGrid1->horizontalHeader();
+    header->setMinimumHeight(QFontMetrics(f).height() + 6);
+    growColumnsToFont();
 }
 
-void TMDIScroll::FontEdit1Accept(const QFont& font, const QColor& color)
+void TMDIScroll::growColumnsToFont()
+{
+    for (int c = 0; c < widths_.size() && c < model_->columnCount(); ++c)
+        widths_[c] =
+            qMax(widths_[c], fittedWidth(c, model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+    applyWidths();
+}
+
+void TMDIScroll::setTextColour(const QColor& color)
 {
     fontColor_ = fromQColor(color);
-    AdvStringGrid1->setFont(font);
     QPalette pal = AdvStringGrid1->palette();
     pal.setColor(QPalette::Text, color);
     AdvStringGrid1->setPalette(pal);
+}
+
+void TMDIScroll::TextColorSelect1Accept(const QColor& color) { setTextColour(color); }
+
+void TMDIScroll::FontEdit1Accept(const QFont& font, const QColor& color)
+{
+    setTextColour(color);
+    AdvStringGrid1->setFont(font);
     QHeaderView* header = AdvStringGrid1->horizontalHeader();
     header->setFont(font);
     QPalette headerPal = header->palette();
@@ -284,6 +316,7 @@ void TMDIScroll::FontEdit1Accept(const QFont& font, const QColor& color)
     // Every row, the header row included, fitted to its text.
     setRowHeight(QFontMetrics(font).height() + 2);
     header->setFixedHeight(QFontMetrics(font).height() + 6);
+    growColumnsToFont();
 }
 
 void TMDIScroll::ColorSelect1Accept(const QColor& color)
@@ -292,6 +325,12 @@ void TMDIScroll::ColorSelect1Accept(const QColor& color)
     QPalette pal = AdvStringGrid1->palette();
     pal.setColor(QPalette::Base, color);
     AdvStringGrid1->setPalette(pal);
+    // A background that would swallow the text takes black or white text with it.
+    const QColor text = toQColor(fontColor_);
+    const Rgb readable =
+        readableTextOn({color.red(), color.green(), color.blue()}, {text.red(), text.green(), text.blue()});
+    if (readable != Rgb{text.red(), text.green(), text.blue()})
+        setTextColour(QColor(readable.r, readable.g, readable.b));
 }
 
 void TMDIScroll::AdvStringGrid1ColumnSize()

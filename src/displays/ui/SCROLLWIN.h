@@ -21,6 +21,7 @@ public:
     QTableView* AdvStringGrid1 = nullptr;
     QAction* FontEdit1 = nullptr;
     QAction* ColorSelect1 = nullptr;
+    QAction* TextColorSelect1 = nullptr;  // "Select Text Colour...", beside the background
 
     // The table as the grid holds it: row 0 is the header row, data rows follow.
     int RowCount() const;
@@ -36,6 +37,7 @@ public:
     // The font and colour dialogs' OK.
     void FontEdit1Accept(const QFont& font, const QColor& color);
     void ColorSelect1Accept(const QColor& color);
+    void TextColorSelect1Accept(const QColor& color);
     // Stores this window's column widths in the column-size file.
     void AdvStringGrid1ColumnSize();
 
@@ -46,6 +48,9 @@ protected:
 
 private:
     void applyWidths();
+    // Columns widened, never narrowed, to what the current font needs.
+    void growColumnsToFont();
+    void setTextColour(const QColor& color);
     int fittedWidth(int column, const QString& header) const;
     void setRowHeight(int height);
 

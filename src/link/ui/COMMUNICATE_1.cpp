@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
+#include "core/ComPorts.h"
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/ui/KvrApplication.h"
@@ -18,6 +21,31 @@ namespace kvr::ui {
 
 namespace {
 const int baudRates[3] = {4800, 9600, 19200};
+}
+
+QString portDetail(const QString& name, const QList<PortInfo>& probe)
+{
+    const int n = comNumber(name);
+    for (const PortInfo& p : probe)
+        if (p.number == n) return portLine(p).mid(name.size()).trimmed();
+    // A list that no probe made (set by hand): the device from the port map.
+    return n > 0 ? QStringLiteral("\u2014 ") + comDevice(n) : QString();
+}
+
+QString unusablePortsText(const QList<PortInfo>& probe)
+{
+    QList<PortInfo> denied, busy;
+    for (const PortInfo& p : probe) {
+        if (p.state == PortState::NoAccess) denied.append(p);
+        if (p.state == PortState::Busy) busy.append(p);
+    }
+    QStringList parts;
+    if (!busy.isEmpty())
+        parts.append(QStringLiteral("In use by another program: ") + portNamesText(busy) + QLatin1Char('.'));
+    if (!denied.isEmpty())
+        parts.append(QStringLiteral("No permission to open: ") + portNamesText(denied) + QStringLiteral(". ") +
+                     dialoutAdvice() + QLatin1Char('.'));
+    return parts.join(QLatin1Char('\n'));
 }
 
 int baudItemForFamily(int family)
@@ -40,9 +68,23 @@ TCommunicate1::TCommunicate1(TMainForm& main)
     for (int i = 0; i < 10; ++i) {
         PortSlots[i] = new QRadioButton(RadioGroup1);
         PortItems->addButton(PortSlots[i], i);
-        pl->addWidget(PortSlots[i], i % 5, i / 5);
+        pl->addWidget(PortSlots[i], i, 0);
+        PortDetails[i] = new QLabel(RadioGroup1);
+        PortDetails[i]->setObjectName(QStringLiteral("PortDetail%1").arg(i));
+        PortDetails[i]->setBuddy(PortSlots[i]);
+        pl->addWidget(PortDetails[i], i, 1);
     }
-    groups->addWidget(RadioGroup1, 2);
+    pl->setColumnStretch(1, 1);
+    PortNotes = new QLabel(RadioGroup1);
+    PortNotes->setObjectName(QStringLiteral("PortNotes"));
+    PortNotes->setWordWrap(true);
+    PortNotes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pl->addWidget(PortNotes, 10, 0, 1, 2);
+    RefreshBtn = new QPushButton(QStringLiteral("Refresh"), RadioGroup1);
+    RefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
+    RefreshBtn->setToolTip(QStringLiteral("Looks for serial ports again"));
+    pl->addWidget(RefreshBtn, 11, 0, 1, 1);
+    groups->addWidget(RadioGroup1, 3);
     RadioGroup2 = new QGroupBox(QStringLiteral("Baud Rate"), this);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     auto* bl = new QVBoxLayout(RadioGroup2);
@@ -59,12 +101,13 @@ TCommunicate1::TCommunicate1(TMainForm& main)
     connect(PortItems, &QButtonGroup::idClicked, this, [] { QCoreApplication::processEvents(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guard([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { guard([this] { BitBtn2Click(); }); });
+    connect(RefreshBtn, &QPushButton::clicked, this, [this] { guard([this] { RefreshClick(); }); });
 }
 
 TCommunicate1* TCommunicate1::create(TMainForm& main)
 {
     auto* page = new TCommunicate1(main);
-    page->showPage(QSize(380, 270));
+    page->showPage(QSize(380, 270).expandedTo(page->sizeHint()));
     page->FormShow();
     return page;
 }
@@ -75,6 +118,15 @@ void TCommunicate1::FormShow()
     for (int i = 0; i < 10; ++i) {
         PortSlots[i]->setText(i < s.PortList.size() ? s.PortList[i] : QString());
         PortSlots[i]->setVisible(PortSlots[i]->text().contains(QLatin1String("COM")));
+        PortDetails[i]->setText(PortSlots[i]->isVisible() ? portDetail(PortSlots[i]->text(), s.PortProbe) : QString());
+        PortDetails[i]->setVisible(PortSlots[i]->isVisible());
+    }
+    PortNotes->setText(unusablePortsText(s.PortProbe));
+    PortNotes->setVisible(!PortNotes->text().isEmpty());
+    // Wide enough for the longest adapter name and the notes, so that none is cut off.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        layout()->activate();
+        sub->resize(sub->size().expandedTo(sub->sizeHint()));
     }
     QCoreApplication::processEvents();
     PortSlots[0]->setChecked(true);
@@ -102,6 +154,21 @@ void TCommunicate1::BitBtn1Click()
     QCoreApplication::processEvents();
     TCommunicate2::create(main_);
     closePage();
+}
+
+void TCommunicate1::RefreshClick()
+{
+    auto& s = state();
+    main_.setBusy(true);
+    const auto idle = qScopeGuard([this] { main_.setBusy(false); });
+    s.PortProbe = probeComPorts();
+    s.PortList = freePortNames(s.PortProbe);
+    // The operator's choice survives a refresh when the port is still there.
+    const int slot = PortItems->checkedId();
+    const QString chosen = slot >= 0 ? PortSlots[slot]->text() : QString();
+    FormShow();
+    for (int i = 0; i < 10; ++i)
+        if (!chosen.isEmpty() && PortSlots[i]->text() == chosen) PortSlots[i]->setChecked(true);
 }
 
 void TCommunicate1::BitBtn2Click()

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/ui/Artwork.h"
+#include "core/ui/KvrApplication.h"
 
 namespace kvr::ui {
 
@@ -24,7 +25,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     grid->addWidget(ok, 4, 1, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    fitTitle(this, sizeHint().expandedTo(QSize(300, 0)));
 }
 
 }  // namespace kvr::ui

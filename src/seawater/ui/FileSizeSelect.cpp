@@ -40,7 +40,7 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(9);
     setFont(font);
-    setFixedSize(342, 114);
+    fitTitle(this, QSize(342, 114));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
