@@ -35,7 +35,7 @@ bool isFifo(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-class SpecialFileTest : public test::HomeTest {
+class UnusualFilesTest : public test::HomeTest {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(SpecialFileTest, SettingsFilesThatAreLinksAreNeverWrittenThrough)
+TEST_F(UnusualFilesTest, SettingsFilesThatAreLinksAreNeverWrittenThrough)
 {
     const QString gone = home() + "/gone.ini";
     for (const QString& target : {victim_, gone}) {
@@ -91,7 +91,7 @@ TEST_F(SpecialFileTest, SettingsFilesThatAreLinksAreNeverWrittenThrough)
 
 // The reads and writes run in a child process that is killed at the deadline: a read that
 // waited on the FIFO fails the test instead of hanging the suite.
-TEST_F(SpecialFileTest, SettingsFilesThatAreFifosAreReportedAndNotWritten)
+TEST_F(UnusualFilesTest, SettingsFilesThatAreFifosAreReportedAndNotWritten)
 {
     for (const QString& file : {paths::settingsFile(), paths::colSizesFile()}) {
         SCOPED_TRACE(file.toStdString());
@@ -135,7 +135,7 @@ TEST_F(SpecialFileTest, SettingsFilesThatAreFifosAreReportedAndNotWritten)
     }
 }
 
-TEST_F(SpecialFileTest, KvrReadAndPortsDoNotWaitOnFifoSettings)
+TEST_F(UnusualFilesTest, KvrReadAndPortsDoNotWaitOnFifoSettings)
 {
     ASSERT_TRUE(makeFifo(paths::settingsFile()));
     ASSERT_TRUE(makeFifo(paths::comPortsFile()));
@@ -159,7 +159,7 @@ TEST_F(SpecialFileTest, KvrReadAndPortsDoNotWaitOnFifoSettings)
 }
 
 // A user display that claims the largest window count and stores no window ends at once.
-TEST_F(SpecialFileTest, KvrReadWithAHugeWindowCountEnds)
+TEST_F(UnusualFilesTest, KvrReadWithAHugeWindowCountEnds)
 {
     QByteArray text = "[Display]\r\nIndex=1\r\n[Display 1]\r\nForm Name=x\r\nForm Screens=2147483647\r\n";
     while (text.size() < 2048) text += "; padding to an operator's file size\r\n";
@@ -173,11 +173,11 @@ TEST_F(SpecialFileTest, KvrReadWithAHugeWindowCountEnds)
 }
 
 namespace {
-class KvrTranslateFault : public SpecialFileTest {
+class KvrTranslateFault : public UnusualFilesTest {
 protected:
     void SetUp() override
     {
-        SpecialFileTest::SetUp();
+        UnusualFilesTest::SetUp();
         folder_ = home() + "/logs";
         QDir().mkpath(folder_);
         log_ = Simulator::syntheticLog(8, 0, 2);
