@@ -321,6 +321,8 @@ TEST_F(GraphWindow, EverySizeChannelCountAndBufferDraws)
                 }
             }
             w->parentWidget()->close();
+            // Gone as the event loop would make it, so the next window is the frame's last child.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
         }
     }
