@@ -83,8 +83,18 @@ protected:
     ui::TMDIGraph* openGraph(qint32 mask = 0)
     {
         state().PendingLayout.ActionFlag = mask;
-        frame().OpenGraph1->trigger();
-        return lastChild<ui::TMDIGraph>();
+        return opened<ui::TMDIGraph>(frame().OpenGraph1);
+    }
+    // The window of kind W that the action adds to the frame.
+    template <typename W>
+    W* opened(QAction* action)
+    {
+        const auto before = frame().mdiArea()->subWindowList();
+        action->trigger();
+        for (QMdiSubWindow* sub : frame().mdiArea()->subWindowList())
+            if (!before.contains(sub))
+                if (auto* w = qobject_cast<W*>(sub->widget())) return w;
+        return nullptr;
     }
     template <typename W>
     W* lastChild()
