@@ -235,23 +235,22 @@ void TMainForm::buildMenus()
 
     QMenu* display = bar->addMenu(QStringLiteral("Display Type"));
     display->setObjectName(QStringLiteral("DisplayType1"));
-    auto* scroll = display->addAction(QStringLiteral("Scroll Display"));
-    scroll->setObjectName(QStringLiteral("ScrollDisplay1"));
-    scroll->setStatusTip(QStringLiteral("Opens a table of the buffered samples"));
-    connect(scroll, &QAction::triggered, this, [this] { guard([this] { ScrollDisplay1Click(); }); });
-    auto* graph = display->addAction(QStringLiteral("Graph Display"));
-    graph->setObjectName(QStringLiteral("GraphDisplay1"));
-    graph->setStatusTip(QStringLiteral("Opens a time-series chart of the buffered samples"));
-    connect(graph, &QAction::triggered, this, [this] { guard([this] { GraphDisplay1Click(); }); });
+    // An entry of a menu: named, with its hint, running its handler through the guard.
+    auto entry = [this](QMenu* menu, const char* caption, const char* name, const char* hint,
+                        void (TMainForm::*handler)()) {
+        QAction* a = makeAction(QString::fromLatin1(caption), QString::fromLatin1(hint), handler);
+        a->setObjectName(QString::fromLatin1(name));
+        menu->addAction(a);
+    };
+    entry(display, "Scroll Display", "ScrollDisplay1", "Opens a table of the buffered samples",
+          &TMainForm::ScrollDisplay1Click);
+    entry(display, "Graph Display", "GraphDisplay1", "Opens a time-series chart of the buffered samples",
+          &TMainForm::GraphDisplay1Click);
     display->addSeparator();
-    auto* deployment = display->addAction(QStringLiteral("Deployment Graph..."));
-    deployment->setObjectName(QStringLiteral("DeploymentGraph1"));
-    deployment->setStatusTip(QStringLiteral("Draws the whole of a data file"));
-    connect(deployment, &QAction::triggered, this, [this] { guard([this] { DeploymentGraph1Click(); }); });
-    auto* exportFile = display->addAction(QStringLiteral("Export..."));
-    exportFile->setObjectName(QStringLiteral("Export1"));
-    exportFile->setStatusTip(QStringLiteral("Writes the whole of a data file as NetCDF or CSV"));
-    connect(exportFile, &QAction::triggered, this, [this] { guard([this] { Export1Click(); }); });
+    entry(display, "Deployment Graph...", "DeploymentGraph1", "Draws the whole of a data file",
+          &TMainForm::DeploymentGraph1Click);
+    entry(display, "Export...", "Export1", "Writes the whole of a data file as NetCDF or CSV",
+          &TMainForm::Export1Click);
 
     QMenu* user = bar->addMenu(QStringLiteral("User Display"));
     user->setObjectName(QStringLiteral("UserDisplay1"));
