@@ -123,7 +123,6 @@ void Uploader::pump()
     const QByteArray bytes = ApdComPort1.read(Dispatcher.room());
     if (bytes.isEmpty()) return;
     Dispatcher.receive(bytes);
-    Q_EMIT bytesReceived();
 }
 
 void Uploader::configurePort(int comNumber, int baud)

@@ -121,7 +121,6 @@ Q_SIGNALS:
     void packetAccepted();
     // The current file was cancelled after too many bad blocks.
     void cancelledFile();
-    void bytesReceived();
 
 private:
     void ApdDataPacket2PartialPacket(const QByteArray& piece);
