@@ -104,7 +104,7 @@ void Uploader::noticed(const QString& text)
     Q_EMIT notice(text);
 }
 
-void Uploader::stored(qint64 bytes)
+void Uploader::countStored(qint64 bytes)
 {
     if (!sinceFirst_.isValid()) sinceFirst_.start();
     sinceLast_.start();
@@ -457,7 +457,7 @@ void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
         const bool resent = blockNumber == lastBlockNumber_ && data == QByteArrayView(lastBlockData_);
         if (!resent) {
             appendToUploadFile(data, true);
-            stored(data.size());
+            countStored(data.size());
             ++progress_.blocksReceived;
             lastBlockNumber_ = blockNumber;
             lastBlockData_ = data.toByteArray();
@@ -524,7 +524,7 @@ void Uploader::captureLine(const QByteArray& line, bool lineEnds)
     longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
     inLongLine_ = !lineEnds;
     appendToUploadFile(stored, false);
-    this->stored(stored.size());
+    countStored(stored.size());
     if (lineEnds) ++progress_.linesStored;
     if (lineEnds) Q_EMIT packetAccepted();
 }

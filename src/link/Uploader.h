@@ -171,7 +171,7 @@ private:
     UploadProgress progress_;
     QElapsedTimer sinceFirst_;
     QElapsedTimer sinceLast_;
-    void stored(qint64 bytes);
+    void countStored(qint64 bytes);
     void noticed(const QString& text);
     void fileDone();
     // The upload's name as first given; each file's name derives from it.
