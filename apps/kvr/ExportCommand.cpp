@@ -5,7 +5,6 @@
 #include "Commands.h"
 #include "OptionValues.h"
 #include "core/Error.h"
-#include "datafiles/DeploymentData.h"
 #include "export/DeploymentExport.h"
 
 int cmdExport(const QStringList& args)
@@ -48,12 +47,14 @@ int cmdExport(const QStringList& args)
     if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 
-    // Refused at once rather than after reading a long file.
-    kvr::checkExportTarget(out, options.overwrite);
     kvr::DataReadReport report;
-    const kvr::DeploymentData data = kvr::readDeployment(file, report);
+    try {
+        kvr::exportFile(file, out, options, report);
+    } catch (...) {
+        printRejects(file, report);
+        throw;
+    }
     printRejects(file, report);
-    kvr::exportDeployment(data, out, options);
     std::printf("%s\n", out.toLocal8Bit().constData());
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/DateTimeFormat.h"
@@ -19,7 +21,12 @@ constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 
 class ColumnSink : public RowSink {
 public:
-    ColumnSink(DeploymentData& data, qint64 fileSize) : data_(data), fileSize_(fileSize) {}
+    // blockRows > 0: every blockRows rows are handed to onBlock and the columns start again.
+    ColumnSink(DeploymentData& data, qint64 fileSize, qsizetype blockRows = 0,
+               const std::function<void(DeploymentData&)>& onBlock = {})
+        : data_(data), fileSize_(fileSize), blockRows_(size_t(blockRows)), onBlock_(onBlock)
+    {
+    }
 
     void family(int family) override { data_.family = family; }
     int parameterSet() const override { return data_.parameterSet; }
@@ -27,7 +34,7 @@ public:
     {
         // A second tag in the name runs its layout on a file already read to its end; the
         // first layout's channels stay.
-        if (!data_.times.empty()) return;
+        if (rows_ > 0) return;
         data_.family = family;
         data_.parameterSet = parameterSet;
         data_.captions.clear();
@@ -49,14 +56,25 @@ public:
     bool stampOnly() const override { return false; }
     void row(QByteArrayView line, const LineRow& row) override
     {
-        if (data_.times.size() == estimateAfter) reserveForFile();
-        bytesSeen_ += line.size() + 2;
+        if (blockRows_ > 0 && data_.times.size() == blockRows_) handOn();
+        if (data_.times.empty()) reserve(blockRows_ > 0 ? blockRows_ : estimateAfter);
+        if (rows_ == estimateAfter && blockRows_ == 0) reserveForFile();
+        if (rows_ < estimateAfter) bytesSeen_ += line.size() + 2;
+        ++rows_;
         data_.times.push_back(deploymentTime(row.date, row.time));
         for (size_t c = 0; c < data_.values.size(); ++c) {
             double v = gap;
             if (int(c) < row.count) v = numberFromText(row.values[c]).value_or(gap);
             data_.values[c].push_back(v);
         }
+    }
+    // The rows not yet handed on.
+    void handOn()
+    {
+        if (!onBlock_ || data_.times.empty()) return;
+        onBlock_(data_);
+        data_.times.clear();
+        for (auto& column : data_.values) column.clear();
     }
 
 private:
@@ -67,31 +85,25 @@ private:
     {
         if (bytesSeen_ <= 0) return;
         const double perRow = double(bytesSeen_) / double(estimateAfter);
-        const size_t rows = size_t(double(fileSize_) / perRow * 1.02) + estimateAfter;
+        reserve(size_t(double(fileSize_) / perRow * 1.02) + estimateAfter);
+    }
+    void reserve(size_t rows)
+    {
         data_.times.reserve(rows);
         for (auto& column : data_.values) column.reserve(rows);
     }
 
     DeploymentData& data_;
     qint64 fileSize_;
+    size_t blockRows_;
+    std::function<void(DeploymentData&)> onBlock_;
+    size_t rows_ = 0;
     qint64 bytesSeen_ = 0;
 };
-}  // namespace
 
-QString DeploymentData::title(int channel) const
+// Opens fileName for a whole-file read, with its absolute name in data.
+void openDeployment(const QString& fileName, DeploymentData& data, QFile& file)
 {
-    return captions.value(channel) + QLatin1Char(';') + units.value(channel);
-}
-
-double deploymentTime(double date, double time)
-{
-    const qint64 ms = (qint64(std::llround(date)) - unixEpochDay) * MsPerDay + std::llround(time * double(MsPerDay));
-    return double(ms) / 1000.0;
-}
-
-DeploymentData readDeployment(const QString& fileName, DataReadReport& report)
-{
-    DeploymentData data;
     data.fileName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     QStringList tags;
     bool tagged = false;
@@ -103,11 +115,61 @@ DeploymentData readDeployment(const QString& fileName, DataReadReport& report)
         throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family: its name carries none "
                                    "of the tags %2.")
                         .arg(data.fileName, tags.join(QStringLiteral(", "))));
-    QFile file(data.fileName);
+    file.setFileName(data.fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(data.fileName, file.errorString()));
+}
+}  // namespace
+
+QString DeploymentData::title(int channel) const
+{
+    return captions.value(channel) + QLatin1Char(';') + units.value(channel);
+}
+
+DeploymentData DeploymentData::takeRows()
+{
+    DeploymentData rows;
+    rows.fileName = fileName;
+    rows.family = family;
+    rows.parameterSet = parameterSet;
+    rows.captions = captions;
+    rows.units = units;
+    rows.serialNumber = serialNumber;
+    rows.times = std::move(times);
+    times.clear();
+    rows.values.reserve(values.size());
+    for (auto& column : values) {
+        rows.values.push_back(std::move(column));
+        column.clear();
+    }
+    return rows;
+}
+
+double deploymentTime(double date, double time)
+{
+    const qint64 ms = (qint64(std::llround(date)) - unixEpochDay) * MsPerDay + std::llround(time * double(MsPerDay));
+    return double(ms) / 1000.0;
+}
+
+DeploymentData readDeployment(const QString& fileName, DataReadReport& report)
+{
+    DeploymentData data;
+    QFile file;
+    openDeployment(fileName, data, file);
     ColumnSink sink(data, file.size());
     readLayouts(file, data.fileName, sink, report);
+    return data;
+}
+
+DeploymentData readDeploymentBlocks(const QString& fileName, DataReadReport& report, qsizetype blockRows,
+                                    const std::function<void(DeploymentData& block)>& onBlock)
+{
+    DeploymentData data;
+    QFile file;
+    openDeployment(fileName, data, file);
+    ColumnSink sink(data, file.size(), std::max<qsizetype>(blockRows, 1), onBlock);
+    readLayouts(file, data.fileName, sink, report);
+    sink.handOn();
     return data;
 }
 

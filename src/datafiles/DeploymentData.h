@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "datafiles/DataReader.h"
@@ -22,6 +23,8 @@ struct DeploymentData {
 
     qsizetype rowCount() const { return qsizetype(times.size()); }
     int channelCount() const { return int(captions.size()); }
+    // The facts and the rows, which move over: this keeps the facts and empty columns.
+    DeploymentData takeRows();
     // Caption, ";" and unit, as the graph window titles a series.
     QString title(int channel) const;
 };
@@ -35,5 +38,12 @@ double deploymentTime(double date, double time);
 // Throws kvr::Error when the file cannot be opened or read, when its name carries no family
 // tag, or when a free-running start line does not convert.
 DeploymentData readDeployment(const QString& fileName, DataReadReport& report);
+
+// The same read for a file of any length in little memory: the rows are handed to onBlock in
+// file order, blockRows at a time (the last block may be shorter); each block carries the
+// file's facts (name, family, channels, serial number) and only its own rows; onBlock may move
+// `times` and each column of `values` away (not the facts). Returns the facts, with no rows.
+DeploymentData readDeploymentBlocks(const QString& fileName, DataReadReport& report, qsizetype blockRows,
+                                    const std::function<void(DeploymentData& block)>& onBlock);
 
 }  // namespace kvr

@@ -7,9 +7,14 @@
 #include <QFileInfo>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "core/Error.h"
 #include "core/Families.h"
@@ -77,34 +82,67 @@ void writeInPlace(const QString& path, bool overwrite, Write write)
     }
 }
 
-void writeCsv(const DeploymentData& data, QFile& file, const ExportOptions& options)
-{
-    QByteArray out;
-    out.reserve(1 << 20);
-    out += "time (UTC)";
-    for (int c = 0; c < data.channelCount(); ++c) {
-        out += ',';
-        out += data.captions[c].toUtf8();
-        if (!data.units[c].isEmpty()) out += " (" + data.units[c].toUtf8() + ')';
-    }
-    out += '\n';
-    auto flush = [&] {
-        if (file.write(out) != out.size())
-            throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(file.fileName(), file.errorString()));
-        out.clear();
-    };
-    for (qsizetype r = 0; r < data.rowCount(); ++r) {
-        appendIsoUtc(out, utcSeconds(data.times[size_t(r)], options.utcOffsetHours));
-        for (const auto& column : data.values) {
-            out += ',';
-            if (!std::isnan(column[size_t(r)])) appendNumber(out, column[size_t(r)]);
+// Takes a file's rows block by block, in file order, and ends the file with what only the
+// whole file tells.
+class DeploymentWriter {
+public:
+    virtual ~DeploymentWriter() = default;
+    virtual void append(const DeploymentData& block) = 0;
+    // facts: the file's name, family and channels (no rows needed).
+    virtual void finish(const DeploymentData& facts) = 0;
+};
+
+class CsvWriter : public DeploymentWriter {
+public:
+    CsvWriter(QFile& file, const ExportOptions& options) : file_(file), options_(options) { out_.reserve(1 << 20); }
+    void append(const DeploymentData& block) override
+    {
+        header(block);
+        for (qsizetype r = 0; r < block.rowCount(); ++r) {
+            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], options_.utcOffsetHours));
+            for (const auto& column : block.values) {
+                out_ += ',';
+                if (!std::isnan(column[size_t(r)])) appendNumber(out_, column[size_t(r)]);
+            }
+            out_ += '\n';
+            if (out_.size() > (1 << 20) - 4096) flush();
         }
-        out += '\n';
-        if (out.size() > (1 << 20) - 4096) flush();
     }
-    flush();
-    if (!file.flush()) throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(file.fileName(), file.errorString()));
-}
+    void finish(const DeploymentData& facts) override
+    {
+        header(facts);
+        flush();
+        if (!file_.flush()) failed();
+    }
+
+private:
+    void header(const DeploymentData& data)
+    {
+        if (headed_) return;
+        headed_ = true;
+        out_ += "time (UTC)";
+        for (int c = 0; c < data.channelCount(); ++c) {
+            out_ += ',';
+            out_ += data.captions[c].toUtf8();
+            if (!data.units[c].isEmpty()) out_ += " (" + data.units[c].toUtf8() + ')';
+        }
+        out_ += '\n';
+    }
+    void flush()
+    {
+        if (file_.write(out_) != out_.size()) failed();
+        out_.clear();
+    }
+    [[noreturn]] void failed()
+    {
+        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(file_.fileName(), file_.errorString()));
+    }
+
+    QFile& file_;
+    const ExportOptions& options_;
+    QByteArray out_;
+    bool headed_ = false;
+};
 
 class NcFile {
 public:
@@ -158,124 +196,264 @@ QString isoText(double seconds)
     return QString::fromLatin1(out);
 }
 
-void writeNetCdf(const DeploymentData& data, const QString& path, const ExportOptions& options)
+// Rows go out as they come: the time dimension is unlimited and every variable is stored in
+// chunks, so a file of any length is written without holding it; what only the whole file
+// tells (its time coverage, the serial number) goes into the global attributes at the end.
+class NetCdfWriter : public DeploymentWriter {
+public:
+    NetCdfWriter(const QString& path, const ExportOptions& options) : nc_(path), options_(options) {}
+
+    void append(const DeploymentData& block) override
+    {
+        if (block.rowCount() == 0) return;
+        define(block);
+        const size_t start = rows_, count = size_t(block.rowCount());
+        std::vector<double> utc(count);
+        for (size_t r = 0; r < count; ++r) utc[r] = utcSeconds(block.times[r], options_.utcOffsetHours);
+        nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc.data()));
+        for (size_t c = 0; c < channelVars_.size(); ++c)
+            nc_.check(nc_put_vara_double(nc_.id(), channelVars_[c], &start, &count, block.values[c].data()));
+        if (rows_ == 0) first_ = utc.front();
+        last_ = utc.back();
+        rows_ += count;
+    }
+
+    void finish(const DeploymentData& facts) override
+    {
+        define(facts);
+        nc_.check(nc_redef(nc_.id()));
+        globals(facts);
+        nc_.check(nc_enddef(nc_.id()));
+        nc_.close();
+    }
+
+private:
+    // The dimensions and variables, from the file's channels; once.
+    void define(const DeploymentData& data)
+    {
+        if (defined_) return;
+        defined_ = true;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        int timeDim = -1, nameDim = -1;
+        nc_.check(nc_def_dim(nc_.id(), "time", NC_UNLIMITED, &timeDim));
+        const QByteArray id = instrumentId(data).toUtf8();
+        nc_.check(nc_def_dim(nc_.id(), "name_strlen", size_t(id.size()), &nameDim));
+
+        QStringList taken = {QStringLiteral("time"), QStringLiteral("instrument"), QStringLiteral("lat"),
+                             QStringLiteral("lon"), QStringLiteral("depth")};
+        QString coordinates;
+        std::vector<std::pair<int, double>> scalars;
+        auto scalar = [&](const char* name, double value, const char* standardName, const char* units,
+                          const char* axis) {
+            const int v = nc_.variable(name, NC_DOUBLE, {});
+            nc_.text(v, "standard_name", QLatin1String(standardName));
+            nc_.text(v, "long_name", QLatin1String(standardName));
+            nc_.text(v, "units", QLatin1String(units));
+            nc_.text(v, "axis", QLatin1String(axis));
+            if (std::strcmp(name, "depth") == 0) nc_.text(v, "positive", QStringLiteral("down"));
+            coordinates += QLatin1String(name) + QLatin1Char(' ');
+            timeseriesVariables_.append(QLatin1String(name));
+            scalars.emplace_back(v, value);
+        };
+
+        timeVar_ = series("time", timeDim);
+        nc_.text(timeVar_, "standard_name", QStringLiteral("time"));
+        nc_.text(timeVar_, "long_name", QStringLiteral("time"));
+        nc_.text(timeVar_, "units", QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
+        nc_.text(timeVar_, "calendar", QStringLiteral("standard"));
+        nc_.text(timeVar_, "axis", QStringLiteral("T"));
+        nc_.text(timeVar_, "comment",
+                 QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
+                     .arg(QString::fromLatin1(shortestNumberText(-options_.utcOffsetHours))));
+
+        if (options_.latitude) scalar("lat", *options_.latitude, "latitude", "degrees_north", "Y");
+        if (options_.longitude) scalar("lon", *options_.longitude, "longitude", "degrees_east", "X");
+        if (options_.depth) scalar("depth", *options_.depth, "depth", "m", "Z");
+
+        const int idVar = nc_.variable("instrument", NC_CHAR, {nameDim});
+        nc_.text(idVar, "cf_role", QStringLiteral("timeseries_id"));
+        nc_.text(idVar, "long_name", QStringLiteral("instrument identifier"));
+        coordinates += QStringLiteral("instrument");
+
+        for (int c = 0; c < data.channelCount(); ++c) {
+            CfChannel cf = cfChannel(data.captions[c], data.units[c]);
+            QString name = cf.name;
+            for (int k = c + 1; taken.contains(name); ++k) name = cf.name + QLatin1Char('_') + QString::number(k);
+            taken.append(name);
+            const int v = series(name.toLatin1().constData(), timeDim);
+            nc_.check(nc_put_att_double(nc_.id(), v, "_FillValue", NC_DOUBLE, 1, &nan));
+            nc_.text(v, "long_name", cf.longName);
+            nc_.text(v, "units", cf.units);
+            if (!cf.standardName.isEmpty()) nc_.text(v, "standard_name", cf.standardName);
+            nc_.text(v, "instrument_caption", data.captions[c]);
+            nc_.text(v, "instrument_units", data.units[c]);
+            nc_.text(v, "coordinates", QStringLiteral("time ") + coordinates);
+            channelVars_.push_back(v);
+        }
+        nc_.check(nc_enddef(nc_.id()));
+
+        nc_.check(nc_put_var_text(nc_.id(), idVar, id.constData()));
+        for (const auto& [v, value] : scalars) nc_.check(nc_put_var_double(nc_.id(), v, &value));
+    }
+
+    // A variable along time, in chunks of a block's length.
+    int series(const char* name, int timeDim)
+    {
+        const int v = nc_.variable(name, NC_DOUBLE, {timeDim});
+        const size_t chunk = ExportBlockRows;
+        nc_.check(nc_def_var_chunking(nc_.id(), v, NC_CHUNKED, &chunk));
+        // Every value is written: filling the chunks first would write them twice.
+        nc_.check(nc_def_var_fill(nc_.id(), v, NC_NOFILL, nullptr));
+        return v;
+    }
+
+    QString instrumentId(const DeploymentData& data) const
+    {
+        const FamilyInfo& family = familyInfo(data.family);
+        const QString sourceName = QFileInfo(data.fileName).fileName();
+        return data.serialNumber.isEmpty()
+                   ? QLatin1String(family.code) + QLatin1Char(' ') + QFileInfo(sourceName).completeBaseName()
+                   : QLatin1String(family.code) + QStringLiteral(" SN ") + data.serialNumber;
+    }
+
+    void globals(const DeploymentData& data)
+    {
+        const FamilyInfo& family = familyInfo(data.family);
+        const QString familyName = QLatin1String(family.caption);
+        const QString sourceName = QFileInfo(data.fileName).fileName();
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        const int g = NC_GLOBAL;
+        nc_.text(g, "Conventions", QStringLiteral("CF-1.8, ACDD-1.3"));
+        nc_.text(g, "featureType", QStringLiteral("timeSeries"));
+        nc_.text(g, "cdm_data_type", QStringLiteral("TimeSeries"));
+        nc_.text(g, "cdm_timeseries_variables", timeseriesVariables_.join(QLatin1Char(',')));
+        nc_.text(g, "title", QStringLiteral("%1 time series from %2").arg(familyName, sourceName));
+        nc_.text(g, "summary",
+                 QStringLiteral("Every sample of the %1 data file %2, as recorded.").arg(familyName, sourceName));
+        nc_.text(g, "instrument", familyName);
+        nc_.text(g, "instrument_family", familyName);
+        nc_.text(g, "instrument_family_code", QLatin1String(family.code));
+        if (!data.serialNumber.isEmpty()) nc_.text(g, "instrument_serial_number", data.serialNumber);
+        nc_.text(g, "source", QStringLiteral("%1 data file").arg(familyName));
+        nc_.text(g, "source_file", sourceName);
+        nc_.text(g, "date_created", now);
+        nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
+        nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours);
+        if (rows_ > 0) {
+            nc_.text(g, "time_coverage_start", isoText(first_));
+            nc_.text(g, "time_coverage_end", isoText(last_));
+        }
+        if (options_.latitude) {
+            nc_.number(g, "geospatial_lat_min", *options_.latitude);
+            nc_.number(g, "geospatial_lat_max", *options_.latitude);
+        }
+        if (options_.longitude) {
+            nc_.number(g, "geospatial_lon_min", *options_.longitude);
+            nc_.number(g, "geospatial_lon_max", *options_.longitude);
+        }
+        if (options_.depth) {
+            nc_.number(g, "geospatial_vertical_min", *options_.depth);
+            nc_.number(g, "geospatial_vertical_max", *options_.depth);
+            nc_.text(g, "geospatial_vertical_positive", QStringLiteral("down"));
+        }
+    }
+
+    NcFile nc_;
+    const ExportOptions& options_;
+    bool defined_ = false;
+    int timeVar_ = -1;
+    std::vector<int> channelVars_;
+    QStringList timeseriesVariables_ = {QStringLiteral("instrument")};
+    size_t rows_ = 0;
+    double first_ = 0, last_ = 0;
+};
+
+// Hands blocks to a writer on a thread of its own, so the next block is read while one is
+// written; at most a few blocks wait. A writer's failure comes back to the reading side at
+// its next block or at the end.
+class WriterThread {
+public:
+    explicit WriterThread(DeploymentWriter& writer) : writer_(writer), thread_([this] { run(); }) {}
+    ~WriterThread()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void append(DeploymentData& block)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queue_.size() < MaxWaiting || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        queue_.push_back(block.takeRows());
+        changed_.notify_all();
+    }
+    // Waits until every block is written, then finishes the file here.
+    void finish(const DeploymentData& facts)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        lock.unlock();
+        writer_.finish(facts);
+    }
+
+private:
+    static constexpr size_t MaxWaiting = 3;
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
+            if (stop_) return;  // finished, or the read failed: what waits is not needed
+            DeploymentData block = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            changed_.notify_all();
+            lock.unlock();
+            try {
+                writer_.append(block);
+            } catch (...) {
+                lock.lock();
+                failure_ = std::current_exception();
+                busy_ = false;
+                changed_.notify_all();
+                return;
+            }
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    DeploymentWriter& writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<DeploymentData> queue_;
+    std::exception_ptr failure_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// Runs write(writer) with the writer of options.format on the temporary file beside path.
+template <typename Write>
+void exportTo(const QString& path, const ExportOptions& options, Write write)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const FamilyInfo& family = familyInfo(data.family);
-    const QString familyName = QLatin1String(family.caption);
-    const QString sourceName = QFileInfo(data.fileName).fileName();
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    const QString instrumentId =
-        data.serialNumber.isEmpty()
-            ? QLatin1String(family.code) + QLatin1Char(' ') + QFileInfo(sourceName).completeBaseName()
-            : QLatin1String(family.code) + QStringLiteral(" SN ") + data.serialNumber;
-
-    NcFile nc(path);
-    const size_t rows = size_t(data.rowCount());
-    int timeDim = -1, nameDim = -1;
-    nc.check(nc_def_dim(nc.id(), "time", rows > 0 ? rows : NC_UNLIMITED, &timeDim));
-    const QByteArray id = instrumentId.toUtf8();
-    nc.check(nc_def_dim(nc.id(), "name_strlen", size_t(id.size()), &nameDim));
-
-    QStringList taken = {QStringLiteral("time"), QStringLiteral("instrument"), QStringLiteral("lat"),
-                         QStringLiteral("lon"), QStringLiteral("depth")};
-    QString coordinates;
-    QStringList timeseriesVariables = {QStringLiteral("instrument")};
-    auto scalar = [&](const char* name, double value, const char* standardName, const char* units, const char* axis) {
-        const int v = nc.variable(name, NC_DOUBLE, {});
-        nc.text(v, "standard_name", QLatin1String(standardName));
-        nc.text(v, "long_name", QLatin1String(standardName));
-        nc.text(v, "units", QLatin1String(units));
-        nc.text(v, "axis", QLatin1String(axis));
-        if (std::strcmp(name, "depth") == 0) nc.text(v, "positive", QStringLiteral("down"));
-        coordinates += QLatin1String(name) + QLatin1Char(' ');
-        timeseriesVariables.append(QLatin1String(name));
-        return std::pair(v, value);
-    };
-
-    const int timeVar = nc.variable("time", NC_DOUBLE, {timeDim});
-    nc.text(timeVar, "standard_name", QStringLiteral("time"));
-    nc.text(timeVar, "long_name", QStringLiteral("time"));
-    nc.text(timeVar, "units", QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
-    nc.text(timeVar, "calendar", QStringLiteral("standard"));
-    nc.text(timeVar, "axis", QStringLiteral("T"));
-    nc.text(timeVar, "comment",
-            QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
-                .arg(QString::fromLatin1(shortestNumberText(-options.utcOffsetHours))));
-
-    std::vector<std::pair<int, double>> scalars;
-    if (options.latitude) scalars.push_back(scalar("lat", *options.latitude, "latitude", "degrees_north", "Y"));
-    if (options.longitude) scalars.push_back(scalar("lon", *options.longitude, "longitude", "degrees_east", "X"));
-    if (options.depth) scalars.push_back(scalar("depth", *options.depth, "depth", "m", "Z"));
-
-    const int idVar = nc.variable("instrument", NC_CHAR, {nameDim});
-    nc.text(idVar, "cf_role", QStringLiteral("timeseries_id"));
-    nc.text(idVar, "long_name", QStringLiteral("instrument identifier"));
-    coordinates += QStringLiteral("instrument");
-
-    std::vector<int> channelVars;
-    for (int c = 0; c < data.channelCount(); ++c) {
-        CfChannel cf = cfChannel(data.captions[c], data.units[c]);
-        QString name = cf.name;
-        for (int k = c + 1; taken.contains(name); ++k) name = cf.name + QLatin1Char('_') + QString::number(k);
-        taken.append(name);
-        const int v = nc.variable(name.toLatin1().constData(), NC_DOUBLE, {timeDim});
-        nc.check(nc_put_att_double(nc.id(), v, "_FillValue", NC_DOUBLE, 1, &nan));
-        nc.text(v, "long_name", cf.longName);
-        nc.text(v, "units", cf.units);
-        if (!cf.standardName.isEmpty()) nc.text(v, "standard_name", cf.standardName);
-        nc.text(v, "instrument_caption", data.captions[c]);
-        nc.text(v, "instrument_units", data.units[c]);
-        nc.text(v, "coordinates", QStringLiteral("time ") + coordinates);
-        channelVars.push_back(v);
-    }
-
-    const int g = NC_GLOBAL;
-    nc.text(g, "Conventions", QStringLiteral("CF-1.8, ACDD-1.3"));
-    nc.text(g, "featureType", QStringLiteral("timeSeries"));
-    nc.text(g, "cdm_data_type", QStringLiteral("TimeSeries"));
-    nc.text(g, "cdm_timeseries_variables", timeseriesVariables.join(QLatin1Char(',')));
-    nc.text(g, "title", QStringLiteral("%1 time series from %2").arg(familyName, sourceName));
-    nc.text(g, "summary",
-            QStringLiteral("Every sample of the %1 data file %2, as recorded.").arg(familyName, sourceName));
-    nc.text(g, "instrument", familyName);
-    nc.text(g, "instrument_family", familyName);
-    nc.text(g, "instrument_family_code", QLatin1String(family.code));
-    if (!data.serialNumber.isEmpty()) nc.text(g, "instrument_serial_number", data.serialNumber);
-    nc.text(g, "source", QStringLiteral("%1 data file").arg(familyName));
-    nc.text(g, "source_file", sourceName);
-    nc.text(g, "date_created", now);
-    nc.text(g, "history", now + QStringLiteral(" ") + options.history);
-    nc.number(g, "instrument_clock_utc_offset_hours", options.utcOffsetHours);
-    if (rows > 0) {
-        nc.text(g, "time_coverage_start", isoText(utcSeconds(data.times.front(), options.utcOffsetHours)));
-        nc.text(g, "time_coverage_end", isoText(utcSeconds(data.times.back(), options.utcOffsetHours)));
-    }
-    if (options.latitude) {
-        nc.number(g, "geospatial_lat_min", *options.latitude);
-        nc.number(g, "geospatial_lat_max", *options.latitude);
-    }
-    if (options.longitude) {
-        nc.number(g, "geospatial_lon_min", *options.longitude);
-        nc.number(g, "geospatial_lon_max", *options.longitude);
-    }
-    if (options.depth) {
-        nc.number(g, "geospatial_vertical_min", *options.depth);
-        nc.number(g, "geospatial_vertical_max", *options.depth);
-        nc.text(g, "geospatial_vertical_positive", QStringLiteral("down"));
-    }
-    nc.check(nc_enddef(nc.id()));
-
-    nc.check(nc_put_var_text(nc.id(), idVar, id.constData()));
-    for (const auto& [v, value] : scalars) nc.check(nc_put_var_double(nc.id(), v, &value));
-    if (rows > 0) {
-        std::vector<double> utc(rows);
-        for (size_t r = 0; r < rows; ++r) utc[r] = utcSeconds(data.times[r], options.utcOffsetHours);
-        nc.check(nc_put_var_double(nc.id(), timeVar, utc.data()));
-        for (size_t c = 0; c < channelVars.size(); ++c)
-            nc.check(nc_put_var_double(nc.id(), channelVars[c], data.values[c].data()));
-    }
-    nc.close();
+    writeInPlace(path, options.overwrite, [&](QFile& temp) {
+        if (options.format == ExportFormat::Csv) {
+            CsvWriter writer(temp, options);
+            write(writer);
+        } else {
+            const QString name = temp.fileName();
+            temp.close();
+            NetCdfWriter writer(name, options);
+            write(writer);
+        }
+    });
 }
 }  // namespace
 
@@ -305,14 +483,22 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 {
     if (!isValidFamily(data.family))
         throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(data.fileName));
-    writeInPlace(path, options.overwrite, [&](QFile& temp) {
-        if (options.format == ExportFormat::Csv) {
-            writeCsv(data, temp, options);
-        } else {
-            const QString name = temp.fileName();
-            temp.close();
-            writeNetCdf(data, name, options);
-        }
+    exportTo(path, options, [&](DeploymentWriter& writer) {
+        writer.append(data);
+        writer.finish(data);
+    });
+}
+
+void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
+{
+    checkExportTarget(path, options.overwrite);
+    exportTo(path, options, [&](DeploymentWriter& writer) {
+        WriterThread thread(writer);
+        const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
+                                                          [&](DeploymentData& block) { thread.append(block); });
+        if (!isValidFamily(facts.family))
+            throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(facts.fileName));
+        thread.finish(facts);
     });
 }
 

@@ -28,6 +28,14 @@ QString defaultExportName(const QString& source, ExportFormat format);
 // or FIFO at path always. Throws kvr::Error with the reason; no file is left under path then.
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options);
 
+// Reads fileName (as readDeployment reads it, rejects into report) and writes its export to
+// path in one pass, each block of rows written while the next is read: a file of any length
+// goes through in little memory. Fails, leaving no file under path, as exportDeployment does.
+void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report);
+
+// Rows per block of exportFile, and per chunk of a NetCDF variable along time.
+constexpr qsizetype ExportBlockRows = 65536;
+
 // Refuses path before any work: it exists and overwrite is false, or a link, folder or FIFO
 // has the name. Throws kvr::Error.
 void checkExportTarget(const QString& path, bool overwrite);

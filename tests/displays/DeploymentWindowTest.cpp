@@ -13,29 +13,6 @@ namespace {
 
 using DeploymentWindow = DisplayTest;
 
-// A family 7 code 9 file of `rows` rows a second apart from 01/02/2023 00:00:00: speed 0.5,
-// direction 90, pressure 10 with one spike of 99 at row `spike`, temperature a text that is
-// no number in every 10th row.
-QString writeDeployment(const QString& folder, int rows, int spike)
-{
-    const QString path = folder + QStringLiteral("/0_KVR_0473_000000.000");
-    QByteArray out =
-        "KVR Model 473 translated data\r\nSerial Number : 77\r\nStart\r\nInterval\r\n"
-        "Parameters installed : Speed, Direction, Pressure And Temperature\r\nCalibrated ascii data\r\n"
-        "Date Time\tSpeed\tDirection\tPressure\tTemperature\t\r\n";
-    for (int i = 0; i < rows; ++i) {
-        const QTime t = QTime(0, 0).addSecs(i % 86400);
-        out += QStringLiteral("%1/02/2023 %2\t0.5\t90.0\t%3\t%4\t\r\n")
-                   .arg(1 + i / 86400, 2, 10, QLatin1Char('0'))
-                   .arg(t.toString(QStringLiteral("HH:mm:ss")))
-                   .arg(i == spike ? QStringLiteral("99.00") : QStringLiteral("10.00"))
-                   .arg(i % 10 == 0 ? QStringLiteral("--") : QStringLiteral("12.5"))
-                   .toLatin1();
-    }
-    writeFile(path, out);
-    return path;
-}
-
 QCPRange valueRange(QCPGraph* g)
 {
     bool found = false;

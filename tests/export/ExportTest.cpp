@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "datafiles/DataReader.h"
 #include "datafiles/DeploymentData.h"
+#include "export/DeploymentExport.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        if (!QFileInfo::exists(kvr_)) GTEST_SKIP() << "kvr not built";
+        ASSERT_TRUE(QFileInfo::exists(kvr_)) << "kvr is not built: " << kvr_.toStdString();
         out_ = home() + QStringLiteral("/out");
         QDir().mkpath(out_);
     }
@@ -68,6 +69,18 @@ protected:
     const QString kvr_ = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
     QString out_;
 };
+
+// Every time and value of got is expected's, gaps included.
+void expectSameRows(const DeploymentData& got, const DeploymentData& expected)
+{
+    ASSERT_EQ(got.times, expected.times);
+    ASSERT_EQ(got.values.size(), expected.values.size());
+    for (size_t c = 0; c < got.values.size(); ++c) {
+        ASSERT_EQ(got.values[c].size(), expected.values[c].size()) << "channel " << c;
+        for (size_t r = 0; r < got.values[c].size(); ++r)
+            if (!same(got.values[c][r], expected.values[c][r])) FAIL() << "channel " << c << " row " << r;
+    }
+}
 
 const char* const familyFiles[] = {
     "0_KVR_0471_120000.000", "0_KVR_0473_120000.000", "KVR_0347K_120000.TXT",
@@ -227,6 +240,85 @@ TEST_F(Export, CsvHoldsEveryRowTheReaderParses)
     EXPECT_TRUE(lines[2].startsWith("2023-02-01T13:00:00.125Z,")) << lines[2].constData();
 }
 
+TEST_F(Export, BlocksOfAnyLengthAddUpToTheWholeRead)
+{
+    // 200 rows, with a line whose date does not convert in the middle.
+    const QString file = writeDeployment(home(), 200, 50);
+    QByteArray bytes = readFile(file);
+    bytes.replace("01/02/2023 00:01:40", "31/02/2023 00:01:40");
+    writeFile(file, bytes);
+    DataReadReport whole;
+    const DeploymentData all = readDeployment(file, whole);
+    ASSERT_EQ(all.rowCount(), 199);
+    ASSERT_EQ(whole.rejectCount, 1);
+
+    for (const qsizetype blockRows : {1, 7, 198, 199, 200, 1000}) {
+        SCOPED_TRACE(blockRows);
+        DataReadReport report;
+        DeploymentData joined;
+        joined.values.resize(all.values.size());
+        const DeploymentData facts = readDeploymentBlocks(file, report, blockRows, [&](DeploymentData& block) {
+            EXPECT_GT(block.rowCount(), 0);
+            EXPECT_LE(block.rowCount(), blockRows);
+            EXPECT_EQ(block.captions, all.captions);
+            EXPECT_EQ(block.serialNumber, QStringLiteral("77"));
+            // Taken as the export takes them: the reader goes on with the facts.
+            const DeploymentData rows = block.takeRows();
+            joined.times.insert(joined.times.end(), rows.times.begin(), rows.times.end());
+            for (size_t c = 0; c < rows.values.size() && c < joined.values.size(); ++c)
+                joined.values[c].insert(joined.values[c].end(), rows.values[c].begin(), rows.values[c].end());
+        });
+        expectSameRows(joined, all);
+        EXPECT_EQ(facts.rowCount(), 0);
+        EXPECT_EQ(facts.fileName, all.fileName);
+        EXPECT_EQ(facts.captions, all.captions);
+        EXPECT_EQ(report.rejectCount, 1);
+        ASSERT_EQ(report.rejects.size(), 1);
+        EXPECT_EQ(report.rejects[0].line, whole.rejects[0].line);
+    }
+}
+
+TEST_F(Export, AFileOfManyBlocksIsWrittenWhole)
+{
+    // Rows across three blocks, the spike on the first row of the second.
+    const int rows = int(2 * ExportBlockRows + 1234);
+    const QString file = writeDeployment(home(), rows, int(ExportBlockRows));
+    DataReadReport report;
+    const DeploymentData expected = readDeployment(file, report);
+
+    const QString nc = out_ + QStringLiteral("/long.nc");
+    ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject d = readNetCdf(nc);
+    const QJsonObject vars = d[QLatin1String("variables")].toObject();
+    DeploymentData got;
+    for (const QJsonValue t : vars[QLatin1String("time")][QLatin1String("values")].toArray())
+        got.times.push_back(t.toDouble());
+    for (const QString& caption : expected.captions) {
+        std::vector<double>& column = got.values.emplace_back();
+        for (const QString& key : vars.keys()) {
+            const QJsonObject v = vars[key].toObject();
+            if (v[QLatin1String("attributes")][QLatin1String("instrument_caption")].toString() != caption) continue;
+            for (const QJsonValue x : v[QLatin1String("values")].toArray()) column.push_back(jsonNumber(x));
+        }
+    }
+    expectSameRows(got, expected);
+    const QJsonObject globals = d[QLatin1String("globals")].toObject();
+    EXPECT_EQ(globals[QLatin1String("time_coverage_start")].toString(), QStringLiteral("2023-02-01T00:00:00Z"));
+    EXPECT_EQ(globals[QLatin1String("time_coverage_end")].toString(), isoUtcText(expected.times.back()));
+    EXPECT_EQ(globals[QLatin1String("instrument_serial_number")].toString(), QStringLiteral("77"));
+
+    const QString csv = out_ + QStringLiteral("/long.csv");
+    r = kvr(
+        {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), csv, file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = readFile(csv).split('\n');
+    ASSERT_EQ(lines.size(), rows + 2);  // heading, rows, empty after the last LF
+    EXPECT_EQ(lines[int(ExportBlockRows)], "2023-02-01T18:12:15Z,0.5,90,10,12.5");
+    EXPECT_EQ(lines[int(ExportBlockRows) + 1], "2023-02-01T18:12:16Z,0.5,90,99,12.5");
+    EXPECT_EQ(lines[rows], "2023-02-02T12:45:05Z,0.5,90,10,12.5");
+}
+
 TEST_F(Export, BadInputIsRefusedAndLeavesNoFile)
 {
     const QString good = fixture(QStringLiteral("datafiles/data/KVR_0936_120000.TXT"));
@@ -258,7 +350,8 @@ TEST_F(Export, BadInputIsRefusedAndLeavesNoFile)
         if (root && target.startsWith(locked)) continue;  // root writes anywhere
         r = kvr({QStringLiteral("export"), QStringLiteral("-o"), target, good});
         EXPECT_EQ(r.exitCode, 1) << target.toStdString();
-        EXPECT_TRUE(r.err.contains("\nkvr: Cannot create a file beside")) << r.err.toStdString();
+        // Refused before the file is read: the message is a line of its own, and the first.
+        EXPECT_TRUE(r.err.startsWith("kvr: Cannot create a file beside")) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
     }
     EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());

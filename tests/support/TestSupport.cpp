@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTime>
 
 #include "core/AppState.h"
 #include "core/Paths.h"
@@ -87,5 +88,25 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 QString fixture(const QString& relative) { return QStringLiteral(KVR_TEST_DATA "/") + relative; }
+
+QString writeDeployment(const QString& folder, int rows, int spike)
+{
+    const QString path = folder + QStringLiteral("/0_KVR_0473_000000.000");
+    QByteArray out =
+        "KVR Model 473 translated data\r\nSerial Number : 77\r\nStart\r\nInterval\r\n"
+        "Parameters installed : Speed, Direction, Pressure And Temperature\r\nCalibrated ascii data\r\n"
+        "Date Time\tSpeed\tDirection\tPressure\tTemperature\t\r\n";
+    for (int i = 0; i < rows; ++i) {
+        const QTime t = QTime(0, 0).addSecs(i % 86400);
+        out += QStringLiteral("%1/02/2023 %2\t0.5\t90.0\t%3\t%4\t\r\n")
+                   .arg(1 + i / 86400, 2, 10, QLatin1Char('0'))
+                   .arg(t.toString(QStringLiteral("HH:mm:ss")))
+                   .arg(i == spike ? QStringLiteral("99.00") : QStringLiteral("10.00"))
+                   .arg(i % 10 == 0 ? QStringLiteral("--") : QStringLiteral("12.5"))
+                   .toLatin1();
+    }
+    writeFile(path, out);
+    return path;
+}
 
 }  // namespace kvr::test

@@ -59,4 +59,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // A fixture below tests/<subsystem>/data.
 QString fixture(const QString& relative);
 
+// A family 7 code 9 file of `rows` rows a second apart from 01/02/2023 00:00:00, written to
+// folder/0_KVR_0473_000000.000: speed 0.5, direction 90, pressure 10 with one spike of 99 at row
+// `spike`, temperature a text that is no number in every 10th row.
+QString writeDeployment(const QString& folder, int rows, int spike);
+
 }  // namespace kvr::test
