@@ -148,6 +148,10 @@ class NcFile {
 public:
     NcFile(const QString& path) : path_(path)
     {
+        // A block fills a chunk, which is to go to the file at once: a chunk cache would hold
+        // every chunk of the file until it is closed. (The library's setting for the variables
+        // it creates next; per variable it comes too late.)
+        check(nc_set_chunk_cache(0, 0, 1.0f));
         check(nc_create(QFile::encodeName(path).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
     }
     ~NcFile()
