@@ -165,7 +165,7 @@ UploadActions BlockProtocol::silence(bool fileOpen)
     UploadActions out;
     // The unit went quiet in the middle of a file: what it sent is kept, and said to be incomplete.
     if (fileOpen && BlockCount > 0)
-        out << A{A::FileNotice, QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks.")
+        out << A{A::FileNotice, QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks of it.")
                                     .arg(QStringLiteral("%1"), QString::number(BlockCount))};
     out << A{A::CloseFile} << A{A::Silent};
     return stop(out);

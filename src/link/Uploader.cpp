@@ -361,7 +361,9 @@ void Uploader::carryOut(const UploadAction& a)
             storedLogs_.append({number, s.CurrentFileName});
             return;
         }
-        case A::StoreBlock: try { appendToUploadFile(a.bytes, true);
+        case A::StoreBlock: {
+            try {
+                appendToUploadFile(a.bytes, true);
             } catch (...) {
                 protocol_.blockNotStored();
                 throw;
@@ -369,6 +371,7 @@ void Uploader::carryOut(const UploadAction& a)
             countStored(a.bytes.size());
             ++progress_.blocksReceived;
             return;
+        }
         case A::BlockRejected: ++progress_.blocksRejected; return;
         case A::CloseFile: closeUploadFile(); return;
         case A::EndOfTransfer:

@@ -52,11 +52,13 @@ public:
     }
 
     // The unit's bytes, `piece` at a time (0: as many as the framers have room for, as the port
-    // hands them on); each piece is dealt with before the next arrives.
+    // hands them on); each piece is dealt with before the next arrives. What no framer takes
+    // waits in the port once the framers' buffer is full.
     void send(QByteArrayView bytes, qsizetype piece = 0)
     {
         while (!bytes.isEmpty()) {
-            const qsizetype n = std::min(bytes.size(), piece > 0 ? piece : dispatcher_.room());
+            const qsizetype n = std::min({bytes.size(), piece > 0 ? piece : dispatcher_.room(), dispatcher_.room()});
+            if (n == 0) return;
             dispatcher_.receive(bytes.first(n));
             settle();
             bytes = bytes.sliced(n);

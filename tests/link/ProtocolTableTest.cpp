@@ -258,7 +258,8 @@ TEST(BlockProtocolTable, SilenceAndWriteFailureStopTheTransfer)
         for (const Step& s : announce(4) + QList<Step>{good(1, 0)}) rig.send(s.sent);
         rig.fallSilent();
         EXPECT_EQ(rig.events.back(), "silent");
-        EXPECT_TRUE(rig.events.contains("file notice \"%1\" is incomplete: the unit fell silent after 1 blocks."));
+        EXPECT_TRUE(
+            rig.events.contains("file notice \"%1\" is incomplete: the unit fell silent after 1 blocks of it."));
         EXPECT_EQ(rig.block.state(), BlockProtocol::State::Stopped);
     }
     {
