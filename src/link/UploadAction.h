@@ -20,12 +20,12 @@ struct UploadAction {
         Arm,              // number: framer 1 to 4
         Disarm,           // number: framer 1 to 4
         Flush,            // discard what the port and the framers hold in both directions
-        LetMessagesRun,   //
+        LetMessagesRun,   // pending messages run once (the upload dialog catches up)
         NewTransfer,      // the logs of the transfer before are no longer this transfer's
         OpenFile,         // number: a file for the announced file number
         StoreBlock,       // bytes: the 128 data bytes of a block, appended
         BlockRejected,    // a block with a wrong checksum
-        CloseFile,        //
+        CloseFile,        // the current file is flushed and closed, if open
         EndOfTransfer,    // number: 1 when no file was cut off; the stored logs are translated
         Cancelled,        // the current file was answered with CAN, once
         Silent,           // a block framer's time-out stopped the transfer
