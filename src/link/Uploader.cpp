@@ -20,7 +20,6 @@ namespace kvr {
 
 namespace {
 using namespace wire;
-constexpr int MaxBadBlocks = 5;
 
 void status(const QString& text) { host().setStatus(0, text); }
 }  // namespace
@@ -32,22 +31,9 @@ Uploader::Uploader(QObject* parent)
       ApdDataPacket3(QStringLiteral("ApdDataPacket3"), &Dispatcher),
       ApdDataPacket4(QStringLiteral("ApdDataPacket4"), &Dispatcher)
 {
-    ApdDataPacket1.setStartAnyData();
-    ApdDataPacket1.setPacketSize(1);
-    ApdDataPacket2.setStartAnyData();
-    ApdDataPacket2.setEndString(QByteArrayLiteral("\r\n"), false);
-    ApdDataPacket2.setMaxLength(MaxFileNumberLine);
-    ApdDataPacket3.setStartAnyData();
-    ApdDataPacket3.setPacketSize(BlockSize);
-    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3}) {
-        f->setTimeoutTicks(BlockTimeoutTicks);
+    setUpFramers(ApdDataPacket1, ApdDataPacket2, ApdDataPacket3, ApdDataPacket4);
+    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3})
         connect(f, &PacketFramer::Timeout, this, &Uploader::onBlockFramerSilent);
-    }
-    ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
-    ApdDataPacket4.setEndString(QByteArrayLiteral("\n"), true);
-    ApdDataPacket4.setTimeoutTicks(LineTimeoutTicks);
-    ApdDataPacket4.setMaxLength(MaxLineLength);
-
     connect(&ApdDataPacket1, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket1StringPacket);
     connect(&ApdDataPacket2, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket2StringPacket);
     connect(&ApdDataPacket2, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket2PartialPacket);
@@ -64,6 +50,22 @@ Uploader::Uploader(QObject* parent)
         status(reason);
         Q_EMIT portLost(reason);
     });
+}
+
+void Uploader::setUpFramers(PacketFramer& control, PacketFramer& number, PacketFramer& block, PacketFramer& line)
+{
+    control.setStartAnyData();
+    control.setPacketSize(1);
+    number.setStartAnyData();
+    number.setEndString(QByteArrayLiteral("\r\n"), false);
+    number.setMaxLength(MaxFileNumberLine);
+    block.setStartAnyData();
+    block.setPacketSize(BlockSize);
+    for (PacketFramer* f : {&control, &number, &block}) f->setTimeoutTicks(BlockTimeoutTicks);
+    line.setStartString(QByteArrayLiteral("#"));
+    line.setEndString(QByteArrayLiteral("\n"), true);
+    line.setTimeoutTicks(LineTimeoutTicks);
+    line.setMaxLength(MaxLineLength);
 }
 
 Uploader::~Uploader() { DonePort(); }
@@ -171,26 +173,19 @@ void Uploader::Upload_Files()
     s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
     baseName_ = s.CurrentFileName;
     // Counters left by an earlier, broken-off transfer must not leak into this one.
-    BlockCount = 0;
-    BadBlockCount = 0;
-    FileNumber = -1;
-    lastBlockNumber_ = -1;
-    inLongLine_ = false;
-    captureStopped_ = false;
-    transferOver_ = false;
-    StrayBytes = 0;
-    DroppedLineBytes = 0;
+    const FamilyInfo& family = familyInfo(s.InstrumentFamily);
+    protocol_.reset();
+    capture_.reset(s.InstrumentFamily == 4);
+    mirrorCounters();
     storedLogs_.clear();
-    cancelled_ = false;
     summary_.clear();
     progress_ = UploadProgress{};
     progress_.block = familyInfo(s.InstrumentFamily).blockUpload;
     sinceFirst_.invalidate();
     sinceLast_.invalidate();
 
-    const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     if (family.blockUpload) {
-        ApdDataPacket1.setEnabled(true);
+        carryOut(protocol_.start());
     } else {
         s.CurrentFileName = createUploadFile(s.CurrentFileName);
         if (family.captureAnyData) {
@@ -199,7 +194,7 @@ void Uploader::Upload_Files()
         } else {
             ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
         }
-        ApdDataPacket4.setEnabled(true);
+        carryOut(capture_.start());
     }
     host().processMessages();
 }
@@ -226,21 +221,9 @@ bool Uploader::storeReceivedText()
     Dispatcher.deliverPending();
     // A line that could not be written has stopped the capture and closed the file (reported).
     if (!UploadFile.isOpen()) return false;
-    if (ApdDataPacket4.Enabled()) dropIncompleteLine(ApdDataPacket4.collected().size());
+    if (ApdDataPacket4.Enabled())
+        carryOut(capture_.dropIncompleteLine(ApdDataPacket4.collected().size(), UploadFile.isOpen()));
     return true;
-}
-
-void Uploader::dropIncompleteLine(qsizetype heldBytes)
-{
-    qint64 dropped = heldBytes;
-    if (inLongLine_ && UploadFile.isOpen()) {
-        dropped += UploadFile.size() - longLineStart_;
-        UploadFile.resize(longLineStart_);
-    }
-    inLongLine_ = false;
-    if (dropped <= 0) return;
-    DroppedLineBytes += dropped;
-    noticed(QStringLiteral("An incomplete last line of %1 bytes was not stored.").arg(dropped));
 }
 
 void Uploader::DonePort()
@@ -270,16 +253,7 @@ QString Uploader::createUploadFile(const QString& name)
     return used;
 }
 
-void Uploader::onBlockFramerSilent()
-{
-    // The unit went quiet in the middle of a file: what it sent is kept, and said to be incomplete.
-    if (UploadFile.isOpen() && BlockCount > 0)
-        noticed(QStringLiteral("\"%1\" is incomplete: the unit fell silent after %2 blocks of it.")
-                    .arg(state().CurrentFileName)
-                    .arg(BlockCount));
-    closeUploadFile();
-    Q_EMIT linkSilent();
-}
+void Uploader::onBlockFramerSilent() { carryOut(protocol_.silence(UploadFile.isOpen())); }
 
 QString Uploader::uploadFilePath() const { return QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()); }
 
@@ -324,64 +298,104 @@ void Uploader::closeUploadFile()
     UploadFile.close();
 }
 
+void Uploader::mirrorCounters()
+{
+    BlockCount = protocol_.BlockCount;
+    BadBlockCount = protocol_.BadBlockCount;
+    FileNumber = protocol_.FileNumber;
+    StrayBytes = protocol_.StrayBytes;
+    DroppedLineBytes = capture_.DroppedLineBytes;
+}
+
+PacketFramer& Uploader::framer(qint64 number)
+{
+    switch (number) {
+        case 1: return ApdDataPacket1;
+        case 2: return ApdDataPacket2;
+        case 3: return ApdDataPacket3;
+        default: return ApdDataPacket4;
+    }
+}
+
+void Uploader::carryOut(const UploadActions& actions)
+{
+    mirrorCounters();
+    for (const UploadAction& a : actions) carryOut(a);
+}
+
+void Uploader::carryOut(const UploadAction& a)
+{
+    using A = UploadAction;
+    switch (a.kind) {
+        case A::Status: status(a.text); return;
+        case A::Notice: noticed(a.text); return;
+        case A::FileNotice: noticed(a.text.arg(state().CurrentFileName)); return;
+        case A::Accepted: Q_EMIT packetAccepted(); return;
+        case A::Fail: throw Error(a.text);
+        case A::SendByte:
+            AckDelay();
+            ApdComPort1.PutChar(char(a.number));
+            return;
+        case A::Pause: AckDelay(); return;
+        case A::Arm: framer(a.number).setEnabled(true); return;
+        case A::Disarm: framer(a.number).setEnabled(false); return;
+        case A::Flush:
+            ApdComPort1.FlushInBuffer();
+            ApdComPort1.FlushOutBuffer();
+            Dispatcher.flushInput();
+            return;
+        case A::LetMessagesRun: host().processMessages(); return;
+        case A::NewTransfer: storedLogs_.clear(); return;
+        case A::OpenFile: {
+            auto& s = state();
+            const int number = int(a.number);
+            // A number announced again in one transfer gets a new name: the earlier log was
+            // acknowledged block by block and is kept.
+            try {
+                s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, number));
+            } catch (...) {
+                protocol_.openFailed();
+                throw;
+            }
+            progress_.fileNumber = number;
+            storedLogs_.append({number, s.CurrentFileName});
+            return;
+        }
+        case A::StoreBlock: {
+            try {
+                appendToUploadFile(a.bytes, true);
+            } catch (...) {
+                protocol_.blockNotStored();
+                throw;
+            }
+            countStored(a.bytes.size());
+            ++progress_.blocksReceived;
+            return;
+        }
+        case A::BlockRejected: ++progress_.blocksRejected; return;
+        case A::CloseFile: closeUploadFile(); return;
+        case A::EndOfTransfer:
+            translateAll();
+            Q_EMIT transferEnded(a.number != 0);
+            return;
+        case A::Cancelled: Q_EMIT cancelledFile(); return;
+        case A::Silent: Q_EMIT linkSilent(); return;
+        case A::NextCaptureFile: nextCaptureFile(int(a.number)); return;
+        case A::StoreLine:
+            appendToUploadFile(a.bytes, false);
+            countStored(a.bytes.size());
+            if (a.number) ++progress_.linesStored;
+            return;
+        case A::TakeBackLine: UploadFile.resize(UploadFile.size() - a.number); return;
+        case A::CaptureEnded: Q_EMIT captureEnded(); return;
+    }
+}
+
 // ---- Block protocol (families 2 and 7) ----
 
 void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
 {
-    const char c = packet.isEmpty() ? 0 : packet[0];
-    switch (c) {
-        case ENQ:
-            if (transferOver_) storedLogs_.clear();  // a new transfer
-            transferOver_ = false;
-            cancelled_ = false;
-            Q_EMIT packetAccepted();
-            status(QStringLiteral("Transferring Files From Instrument"));
-            ApdDataPacket2.setEnabled(true);
-            AckDelay();
-            ApdComPort1.PutChar(ACK);
-            return;
-        case SOH:
-            status(QStringLiteral("SOH"));
-            ++BlockCount;
-            ApdDataPacket3.setEnabled(true);
-            return;
-        case EOT:
-            cancelled_ = false;
-            Q_EMIT packetAccepted();
-            status(QStringLiteral("EOT"));
-            ApdDataPacket1.setEnabled(true);
-            AckDelay();
-            ApdComPort1.PutChar(ACK);
-            status(QStringLiteral("Total Blocks Sent : %1").arg(BlockCount));
-            BadBlockCount = 0;
-            BlockCount = 0;
-            lastBlockNumber_ = -1;
-            closeUploadFile();
-            return;
-        case ETX:
-            status(QStringLiteral("ETX"));
-            ApdDataPacket1.setEnabled(true);
-            return;
-        default: break;
-    }
-    // End of transfer, once: line noise after it must not translate the logs again and again.
-    ApdDataPacket1.setEnabled(true);
-    if (transferOver_) {
-        ++StrayBytes;
-        return;
-    }
-    transferOver_ = true;
-    const bool complete = BlockCount == 0;
-    if (!complete) {
-        status(QStringLiteral("BAD DATA"));
-        noticed(QStringLiteral("\"%1\" is incomplete: the unit broke it off after %2 blocks.")
-                    .arg(state().CurrentFileName)
-                    .arg(BlockCount));
-        closeUploadFile();
-    }
-    host().processMessages();
-    translateAll();
-    Q_EMIT transferEnded(complete);
+    carryOut(protocol_.control(packet.isEmpty() ? 0 : packet[0]));
 }
 
 void Uploader::translateAll()
@@ -413,136 +427,30 @@ void Uploader::translateAll()
     }
 }
 
-void Uploader::ApdDataPacket2StringPacket(const QByteArray& line)
-{
-    const auto number = upload::parseFileNumber(line);
-    if (!number)
-        throw Error(QStringLiteral("'%1' is not a valid file number: the transfer has stopped.")
-                        .arg(text::fromCp1252(line.left(40))));
-    FileNumber = *number;
-    status(QStringLiteral("Transferring File Number ") + text::fromCp1252(line));
-    auto& s = state();
-    lastBlockNumber_ = -1;
-    cancelled_ = false;
-    // A number announced again in one transfer gets a new name: the earlier log was
-    // acknowledged block by block and is kept.
-    s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, FileNumber));
-    progress_.fileNumber = FileNumber;
-    storedLogs_.append({FileNumber, s.CurrentFileName});
-    Q_EMIT packetAccepted();
-    AckDelay();
-    ApdComPort1.PutChar(ACK);
-    AckDelay();
-    ApdComPort1.FlushInBuffer();
-    ApdComPort1.FlushOutBuffer();
-    Dispatcher.flushInput();
-    AckDelay();
-    ApdComPort1.PutChar(NAK);
-    ApdDataPacket1.setEnabled(true);
-}
+void Uploader::ApdDataPacket2StringPacket(const QByteArray& line) { carryOut(protocol_.fileNumberLine(line)); }
 
 void Uploader::ApdDataPacket2PartialPacket(const QByteArray& piece)
 {
-    ApdDataPacket2.setEnabled(false);
-    throw Error(QStringLiteral("The unit sent %1 bytes where a file number was expected: the transfer has stopped.")
-                    .arg(piece.size()));
+    carryOut(protocol_.fileNumberOverflow(piece.size()));
 }
 
-void Uploader::ApdDataPacket3StringPacket(const QByteArray& block)
-{
-    const int blockNumber = quint8(block[0]);
-    const QByteArrayView data = QByteArrayView(block).sliced(2, 128);
-    if (upload::checksum(data) == quint8(block[130])) {
-        // The unit sends a block again when our ACK was lost: acknowledge it, store it once.
-        const bool resent = blockNumber == lastBlockNumber_ && data == QByteArrayView(lastBlockData_);
-        if (!resent) {
-            appendToUploadFile(data, true);
-            countStored(data.size());
-            ++progress_.blocksReceived;
-            lastBlockNumber_ = blockNumber;
-            lastBlockData_ = data.toByteArray();
-        }
-        ApdComPort1.FlushInBuffer();
-        ApdComPort1.FlushOutBuffer();
-        Dispatcher.flushInput();
-        AckDelay();
-        ApdComPort1.PutChar(ACK);
-        ApdDataPacket1.setEnabled(true);
-        status(QStringLiteral("Block %1 Received Packet No. %2").arg(BlockCount).arg(blockNumber));
-        Q_EMIT packetAccepted();
-        return;
-    }
-    ++BadBlockCount;
-    ++progress_.blocksRejected;
-    const bool cancel = BadBlockCount >= MaxBadBlocks;
-    status(cancel ? QStringLiteral("BAD DATA: CAN has been sent") : QStringLiteral("BAD DATA: NAK has been sent"));
-    AckDelay();
-    ApdComPort1.PutChar(cancel ? CAN : NAK);
-    ApdDataPacket1.setEnabled(true);
-    if (cancel && !cancelled_) {
-        // Once per file: a unit that resends the bad block after every CAN gets CAN every time.
-        cancelled_ = true;
-        noticed(QStringLiteral("\"%1\" had %2 bad blocks: the file was cancelled (CAN).")
-                    .arg(state().CurrentFileName)
-                    .arg(BadBlockCount));
-        Q_EMIT cancelledFile();
-    }
-}
+void Uploader::ApdDataPacket3StringPacket(const QByteArray& block) { carryOut(protocol_.block(block)); }
 
 // ---- Text capture (families 1, 3, 4, 5, 6, 8) ----
 
-void Uploader::ApdDataPacket4StringPacket(const QByteArray& line)
-{
-    // A line framed before the capture stopped must not start it again.
-    if (captureStopped_) return;
-    ApdDataPacket4.setEnabled(true);
-    captureLine(line, true);
-}
+void Uploader::ApdDataPacket4StringPacket(const QByteArray& line) { carryOut(capture_.line(line)); }
 
-void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece)
-{
-    if (!captureStopped_) captureLine(piece, false);
-}
+void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece) { carryOut(capture_.piece(piece)); }
 
-void Uploader::stopCapture()
-{
-    captureStopped_ = true;
-    ApdDataPacket4.setEnabled(false);
-    inLongLine_ = false;
-}
+void Uploader::stopCapture() { carryOut(capture_.stop()); }
 
-// A line normally arrives whole; one longer than MaxLineLength arrives in pieces, each stored
-// at once, so memory stays bounded and nothing is lost.
-void Uploader::captureLine(const QByteArray& line, bool lineEnds)
-{
-    const bool first = !inLongLine_;
-    if (first && state().InstrumentFamily == 4 && line.contains("SAMPLING MODE")) nextCaptureFile();
-    if (first && !lineEnds) longLineStart_ = UploadFile.size();
-    QByteArray stored = line;
-    if (lineEnds && !longLineHasCr_) stored = upload::storedLine(line);
-    if (first) status(text::fromCp1252(line.left(11)));
-    longLineHasCr_ = lineEnds ? false : (longLineHasCr_ || line.contains('\r'));
-    inLongLine_ = !lineEnds;
-    appendToUploadFile(stored, false);
-    countStored(stored.size());
-    if (lineEnds) ++progress_.linesStored;
-    if (lineEnds) Q_EMIT packetAccepted();
-}
-
-void Uploader::nextCaptureFile()
+void Uploader::nextCaptureFile(int index)
 {
     auto& s = state();
-    if (s.CaptureFileIndex + 1 >= MaxCaptureFiles) {
-        stopCapture();
-        closeUploadFile();
-        throw Error(QStringLiteral("The unit started sampling block %1: one capture keeps at most %1 files, "
-                                   "so the capture has stopped.")
-                        .arg(MaxCaptureFiles));
-    }
-    ++s.CaptureFileIndex;
+    s.CaptureFileIndex = index;
     // The first block goes to the file the upload began, emptied: what came before it is
     // dropped. That file is ours and open; the others are created anew.
-    if (s.CaptureFileIndex == 0 && UploadFile.isOpen()) {
+    if (index == 0 && UploadFile.isOpen()) {
         UploadFile.resize(0);
         UploadFile.seek(0);
         host().processMessages();
@@ -551,7 +459,7 @@ void Uploader::nextCaptureFile()
     closeUploadFile();
     host().processMessages();
     try {
-        s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, s.CaptureFileIndex));
+        s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, index));
     } catch (const Error& e) {
         // Every later line would fail the same way: one report, and the capture stops.
         stopCapture();
@@ -562,12 +470,7 @@ void Uploader::nextCaptureFile()
 
 void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
 {
-    status(QStringLiteral("Ended"));
-    // A line broken off is not data: only complete lines are stored.
-    if (UploadFile.isOpen()) dropIncompleteLine(discarded.size());
-    stopCapture();
-    closeUploadFile();
-    Q_EMIT captureEnded();
+    carryOut(capture_.timeout(discarded.size(), UploadFile.isOpen()));
 }
 
 }  // namespace kvr

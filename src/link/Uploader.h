@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include "link/BlockProtocol.h"
 #include "link/ComPort.h"
 #include "link/PacketDispatcher.h"
 #include "link/PacketFramer.h"
+#include "link/TextCapture.h"
 
 namespace kvr {
 
@@ -26,9 +28,10 @@ struct UploadProgress {
 // 81 B/s, 3:10" or "42 lines, 2210 bytes, last line 3 s ago".
 QString progressText(const UploadProgress& p);
 
-// The instrument link: the serial port ApdComPort1, its four packet framers and the upload
-// protocols (the block protocol of families 2 and 7, the text capture of the others). Owned by
-// the main window (and by `kvr upload`).
+// The instrument link: the serial port ApdComPort1 and its four packet framers, which carry out
+// what the upload protocols (the block protocol of families 2 and 7, the text capture of the
+// others) ask for: replies after their pause, files, translations, texts. Owned by the main
+// window (and by `kvr upload`).
 class Uploader : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +44,7 @@ public:
     static constexpr int MaxFileNumberLine = 256;
     // Files one family 4 capture may make (one per sampling block): a unit that repeats its
     // "SAMPLING MODE" line must not fill the disk with empty files.
-    static constexpr int MaxCaptureFiles = 1000;
+    static constexpr int MaxCaptureFiles = TextCapture::MaxCaptureFiles;
     // Alternatives tried for an upload file name that is taken.
     static constexpr int MaxAlternativeNames = 999;
 
@@ -64,6 +67,9 @@ public:
     // Tick length of the framers' time-outs and of the pause before replies (tests shorten it;
     // 0 turns both off).
     void setTickMs(int ms);
+    // The framers' start and end conditions, limits and time-outs for the upload protocols;
+    // `line` starts at "#" (the capture's start may change that).
+    static void setUpFramers(PacketFramer& control, PacketFramer& number, PacketFramer& block, PacketFramer& line);
 
     void Upload_Files();
     void ApdDataPacket1StringPacket(const QByteArray& packet);
@@ -101,7 +107,7 @@ public:
     const QStringList& summary() const { return summary_; }
     // The current file had so many bad blocks that it was cancelled (CAN); until its EOT or the
     // next announcement.
-    bool fileCancelled() const { return cancelled_; }
+    bool fileCancelled() const { return protocol_.fileCancelled(); }
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
 
 Q_SIGNALS:
@@ -125,8 +131,13 @@ Q_SIGNALS:
 private:
     void ApdDataPacket2PartialPacket(const QByteArray& piece);
     void ApdDataPacket4PartialPacket(const QByteArray& piece);
-    void captureLine(const QByteArray& line, bool lineEnds);
-    void nextCaptureFile();
+    // Carries out the protocols' actions in order; one that throws skips the rest.
+    void carryOut(const UploadActions& actions);
+    void carryOut(const UploadAction& action);
+    PacketFramer& framer(qint64 number);
+    // The protocols' counters, where callers read them.
+    void mirrorCounters();
+    void nextCaptureFile(int index);
     void AckDelay();
     // Creates the upload or capture file under `name`, or, when that name is taken (by a file,
     // a link, anything), under the next free alternative, which the operator is told; never
@@ -144,28 +155,14 @@ private:
     // Text capture: stores the lines already received; false when they could not be written
     // (reported in panel 0). What framer 4 holds of the line in progress is dropped.
     bool storeReceivedText();
-    // The line in progress ends incomplete: none of it stays in the file (the pieces of a long
-    // line already written are taken back), and the operator is told how much was dropped.
-    void dropIncompleteLine(qsizetype heldBytes);
-    // Finished, a time-out or a file that cannot be written: framer 4 stays disarmed, also
-    // against lines it framed before.
     void stopCapture();
     void closeUploadFile();
     void translateAll();
 
+    BlockProtocol protocol_;
+    TextCapture capture_;
     QFile UploadFile;
     int tickMs_ = PacketFramer::DefaultTickMs;
-    // The last block written to the current file, to recognise the unit's resend of a block
-    // whose ACK it did not get.
-    int lastBlockNumber_ = -1;
-    QByteArray lastBlockData_;
-    // A captured line that arrives in pieces (longer than MaxLineLength).
-    bool inLongLine_ = false;
-    qint64 longLineStart_ = 0;  // file offset where the long line in progress began
-    // The end of transfer ran; until the next announcement further bytes of that kind are stray.
-    bool transferOver_ = false;
-    bool captureStopped_ = false;
-    bool longLineHasCr_ = false;
     QList<StoredLog> storedLogs_;
     QStringList summary_;
     UploadProgress progress_;
@@ -176,7 +173,6 @@ private:
     void fileDone();
     // The upload's name as first given; each file's name derives from it.
     QString baseName_;
-    bool cancelled_ = false;
 };
 
 }  // namespace kvr
