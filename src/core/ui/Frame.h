@@ -29,7 +29,9 @@ public:
     // The size of the area the child windows share.
     virtual QSize childAreaSize() const = 0;
 
+    // The status bar's panels 0 to 2 (0: progress and failures, 1: the file, 2: the clock).
     virtual void setStatus(int panel, const QString& text) = 0;
+    // The wait cursor while a slow step runs; calls nest.
     virtual void setBusy(bool busy) = 0;
 
     // The frame's serial link, which the comms wizard configures and the upload dialog watches.
