@@ -17,8 +17,8 @@
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 #include "displays/plot/ChartLook.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 
 namespace kvr::ui {
 
