@@ -19,8 +19,8 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/ui/Forms.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 
 using namespace kvr;
 

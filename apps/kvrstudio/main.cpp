@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/Paths.h"
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 
 namespace {
 // Answered before the application exists, so that they work without a display.

@@ -4,9 +4,9 @@
 
 #include "core/AppState.h"
 #include "core/Paths.h"
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;

@@ -5,8 +5,8 @@
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 
 namespace kvr::test {
 namespace {

@@ -6,11 +6,11 @@
 #include "core/AppState.h"
 #include "core/DateTimeFormat.h"
 #include "core/Families.h"
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 #include "support/TestSupport.h"
 
 namespace kvr::test {

@@ -3,8 +3,8 @@
 
 #include "DisplayFixture.h"
 #include "displays/TimeAxis.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 
 namespace kvr::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "E2ETest.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 #include "support/TestSupport.h"
 
 namespace kvr::e2e {

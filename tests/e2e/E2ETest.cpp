@@ -5,8 +5,8 @@
 
 #include "core/Paths.h"
 #include "core/ui/KvrApplication.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/GRAPHWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 #include "displays/ui/SCROLLWIN.h"
 
 namespace kvr::e2e {

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "Operator.h"
-#include "core/ui/Forms.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 #include "support/TestSupport.h"
 
 #include <ostream>

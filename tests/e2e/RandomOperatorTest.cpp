@@ -12,9 +12,9 @@
 #include "E2ETest.h"
 #include "Random.h"
 #include "core/AppState.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 #include "displays/ui/GRAPHWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 #include "displays/ui/SCROLLWIN.h"
 
 namespace kvr::e2e {

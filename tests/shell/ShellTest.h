@@ -1,9 +1,9 @@
 #pragma once
 #include <QMdiSubWindow>
 
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/Forms.h"
+#include "frame/MAINROUTINE.h"
 #include "support/TestSupport.h"
 
 // The frame with its start-up forms, shown offscreen; errors land in `errors`.

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "displays/ui/QCustomPlotInclude.h"
+#include "displays/plot/QCustomPlotInclude.h"
 
 namespace kvr::ui {
 

@@ -12,8 +12,8 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "datafiles/DataReader.h"
 #include "displays/ui/SensorWindow.h"
 
@@ -48,9 +48,9 @@ private:
 };
 }  // namespace
 
-TMDIDeployment::TMDIDeployment(TMainForm& main, std::shared_ptr<const DeploymentData> data)
+TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentData> data)
 {
-    setObjectName(main.uniqueChildName(QStringLiteral("MDIDeployment")));
+    setObjectName(frame.uniqueChildName(QStringLiteral("MDIDeployment")));
     setWindowTitle(QStringLiteral("Deployment Graph - ") + QFileInfo(data->fileName).fileName());
     setFont(chartFont());
     resize(640, 400);
@@ -233,15 +233,14 @@ void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
     plot_->save(name, size.width(), size.height());
 }
 
-TMDIDeployment* openDeploymentWindow(TMainForm& main, const QString& fileName, qint32 mask)
+TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask)
 {
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
-    if (report.rejectCount > 0) host().setStatus(0, invalidDataFormatText());
-    auto* w = new TMDIDeployment(main, data);
-    QMdiSubWindow* sub = main.addChild(w);
-    sub->show();
-    main.mdiArea()->setActiveSubWindow(sub);
+    if (report.rejectCount > 0) frame.setStatus(0, invalidDataFormatText());
+    auto* w = new TMDIDeployment(frame, data);
+    QMdiSubWindow* sub = frame.addChild(w);
+    frame.showChild(sub);
     placeDisplayWindow(sub);
     for (int k = 0; k < data->channelCount(); ++k)
         if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);

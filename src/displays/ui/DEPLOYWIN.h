@@ -9,7 +9,7 @@
 
 namespace kvr::ui {
 
-class TMainForm;
+class Frame;
 
 // "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
 // from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
@@ -17,7 +17,7 @@ class TMainForm;
 class TMDIDeployment : public QWidget, public DisplayWindow {
     Q_OBJECT
 public:
-    TMDIDeployment(TMainForm& main, std::shared_ptr<const DeploymentData> data);
+    TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentData> data);
     ChildWindowInfo windowInfo() const override;
 
     DeploymentChart& plot() { return *plot_; }
@@ -49,6 +49,6 @@ private:
 // "Deployment Graph...": reads fileName whole and opens a window on it with the channels of
 // mask ticked (all when mask is -1), placed as the other display windows are. Throws
 // kvr::Error when the file cannot be read.
-TMDIDeployment* openDeploymentWindow(TMainForm& main, const QString& fileName, qint32 mask);
+TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask);
 
 }  // namespace kvr::ui

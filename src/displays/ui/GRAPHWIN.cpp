@@ -11,21 +11,20 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
-#include "core/ui/Forms.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "displays/Contrast.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 #include "displays/plot/ChartLook.h"
+#include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
-#include "displays/ui/QCustomPlotInclude.h"
 
 namespace kvr::ui {
 
-TMDIGraph::TMDIGraph(TMainForm& main)
+TMDIGraph::TMDIGraph(Frame& frame, TChartScaleDlg* scaleDlg) : scaleDlg_(scaleDlg)
 {
-    setObjectName(main.uniqueChildName(QStringLiteral("MDIGraph")));
+    setObjectName(frame.uniqueChildName(QStringLiteral("MDIGraph")));
     setWindowTitle(QStringLiteral("Graph Window"));
     setFont(chartFont());
     resize(312, 206);
@@ -183,7 +182,7 @@ bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
 void TMDIGraph::Chart1ClickAxis(QCPAxis* axis)
 {
     if (!axis || isDateTimeAxis(axis)) return;
-    if (TChartScaleDlg* dlg = forms().ChartScaleDlg) dlg->showForAxis(axis->label());
+    if (scaleDlg_) scaleDlg_->showForAxis(axis->label());
     const auto& s = state();
     if (s.ChartScaleAuto != 0)
         rescaleShown(axis);
@@ -202,12 +201,11 @@ void TMDIGraph::ChartActionSave1Accept(const QString& fileName)
         throw Error(QStringLiteral("The chart cannot be saved as \"%1\".").arg(QDir::toNativeSeparators(name)));
 }
 
-TMDIGraph* openGraphWindow(TMainForm& main)
+TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg)
 {
-    auto* w = new TMDIGraph(main);
-    QMdiSubWindow* sub = main.addChild(w);
-    sub->show();
-    main.mdiArea()->setActiveSubWindow(sub);
+    auto* w = new TMDIGraph(frame, scaleDlg);
+    QMdiSubWindow* sub = frame.addChild(w);
+    frame.showChild(sub);
     placeDisplayWindow(sub);
     w->startUp();
     return w;

@@ -8,14 +8,16 @@ class QCPItemText;
 
 namespace kvr::ui {
 
-class TMainForm;
+class Frame;
+class TChartScaleDlg;
 
 // "Graph Window": the buffered rows as time-series lines, one per channel switched on in this
 // window, each against its own axis, over a common date-and-time axis.
 class TMDIGraph : public SensorWindow {
     Q_OBJECT
 public:
-    explicit TMDIGraph(TMainForm& main);
+    // A click on a channel axis asks scaleDlg (none: the axis keeps the stored choice).
+    TMDIGraph(Frame& frame, TChartScaleDlg* scaleDlg);
     ChildWindowInfo windowInfo() const override;
 
     QCustomPlot* Chart1 = nullptr;
@@ -51,9 +53,10 @@ private:
 
     QList<QCPAxis*> axes_;
     QCPItemText* noData_ = nullptr;
+    TChartScaleDlg* scaleDlg_ = nullptr;
 };
 
 // OpenGraph1Execute: creates, places, numbers and fills a graph window.
-TMDIGraph* openGraphWindow(TMainForm& main);
+TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg);
 
 }  // namespace kvr::ui

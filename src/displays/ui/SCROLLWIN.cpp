@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "core/ui/VclColor.h"
 #include "displays/ColumnSizes.h"
 #include "displays/Contrast.h"
@@ -66,9 +66,9 @@ QFont gridDefaultFont()
 }
 }  // namespace
 
-TMDIScroll::TMDIScroll(TMainForm& main) : gridColor_(clWindow), fontColor_(clWindowText)
+TMDIScroll::TMDIScroll(Frame& frame) : gridColor_(clWindow), fontColor_(clWindowText)
 {
-    setObjectName(main.uniqueChildName(QStringLiteral("MDIScroll")));
+    setObjectName(frame.uniqueChildName(QStringLiteral("MDIScroll")));
     setWindowTitle(QStringLiteral("Scroll Window"));
     setFont(gridDefaultFont());
     resize(312, 206);
@@ -356,12 +356,11 @@ void TMDIScroll::closeEvent(QCloseEvent* event)
     SensorWindow::closeEvent(event);
 }
 
-TMDIScroll* openScrollWindow(TMainForm& main)
+TMDIScroll* openScrollWindow(Frame& frame)
 {
-    auto* w = new TMDIScroll(main);
-    QMdiSubWindow* sub = main.addChild(w);
-    sub->show();
-    main.mdiArea()->setActiveSubWindow(sub);
+    auto* w = new TMDIScroll(frame);
+    QMdiSubWindow* sub = frame.addChild(w);
+    frame.showChild(sub);
     if (!placeDisplayWindow(sub)) w->applyLayout(state().PendingLayout);
     w->startUp();
     return w;

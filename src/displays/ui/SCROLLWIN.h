@@ -6,7 +6,7 @@
 
 namespace kvr::ui {
 
-class TMainForm;
+class Frame;
 class ScrollTableModel;
 
 // "Scroll Window": the buffered rows as a table, newest first, with "Date", "Time" and one
@@ -14,7 +14,7 @@ class ScrollTableModel;
 class TMDIScroll : public SensorWindow {
     Q_OBJECT
 public:
-    explicit TMDIScroll(TMainForm& main);
+    explicit TMDIScroll(Frame& frame);
     ~TMDIScroll() override;
     ChildWindowInfo windowInfo() const override;
 
@@ -65,6 +65,6 @@ private:
 };
 
 // OpenScroll1Execute: creates, places, numbers and fills a scroll window.
-TMDIScroll* openScrollWindow(TMainForm& main);
+TMDIScroll* openScrollWindow(Frame& frame);
 
 }  // namespace kvr::ui

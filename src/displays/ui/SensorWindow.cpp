@@ -5,7 +5,6 @@
 
 #include "core/AppState.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 
 namespace kvr::ui {
 
@@ -74,7 +73,7 @@ void SensorWindow::startUp()
     SensorList31->menuAction()->setVisible(false);
     const int channels = qMin<int>(int(s.ChannelNames.size()), ChannelSlots);
     for (int k = 0; k < channels; ++k) {
-        TMainForm::LabelChannelAction(Action(k + 1), k);
+        LabelChannelAction(Action(k + 1), k);
         if (k == 10) SensorList21->menuAction()->setVisible(true);
         if (k == 20) SensorList31->menuAction()->setVisible(true);
     }
@@ -103,6 +102,16 @@ void SensorWindow::startUp()
 }
 
 void SensorWindow::popup(QWidget* from, const QPoint& pos) { PopupActionBar1->popup(from->mapToGlobal(pos)); }
+
+void LabelChannelAction(QAction* action, int k)
+{
+    const auto& s = state();
+    const QString caption = k < s.ChannelNames.size() ? s.ChannelNames[k] : QString();
+    const QString unit = k < s.ChannelUnits.size() ? s.ChannelUnits[k] : QString();
+    action->setText(caption + QStringLiteral(" ;") + unit);
+    action->setVisible(true);
+    action->setEnabled(true);
+}
 
 bool placeDisplayWindow(QMdiSubWindow* sub)
 {

@@ -11,8 +11,6 @@ class QMdiSubWindow;
 
 namespace kvr::ui {
 
-class TMainForm;
-
 // What the scroll and graph windows share: the thirty channel entries Action1 ... Action30 in
 // the right-click lists "Sensor List 1" to "Sensor List 3", the window's channel choice and
 // its screen number, and the opening steps after placement.
@@ -57,6 +55,10 @@ private:
     ChannelChoice choice_;
     bool restoring_ = false;
 };
+
+// Captions a channel entry as channel k's caption + " ;" + unit, and makes it visible and
+// enabled.
+void LabelChannelAction(QAction* action, int k);
 
 // Placement of a new display window: (0,0) 320 x 240 when DefaultPlacement is 1, else the
 // geometry of PendingLayout. Returns true for the default placement.

@@ -11,8 +11,8 @@
 #include "core/ComPorts.h"
 #include "core/Error.h"
 #include "core/Families.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_2.h"
 #include "link/ui/SELECTION_1.h"
@@ -56,8 +56,8 @@ int baudItemForFamily(int family)
     return 2;
 }
 
-TCommunicate1::TCommunicate1(TMainForm& main)
-    : WizardPage(main, QStringLiteral("Communicate1"), QStringLiteral("Setup Com Port"))
+TCommunicate1::TCommunicate1(Frame& frame)
+    : WizardPage(frame, QStringLiteral("Communicate1"), QStringLiteral("Setup Com Port"))
 {
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
@@ -104,9 +104,9 @@ TCommunicate1::TCommunicate1(TMainForm& main)
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { guard([this] { RefreshClick(); }); });
 }
 
-TCommunicate1* TCommunicate1::create(TMainForm& main)
+TCommunicate1* TCommunicate1::create(Frame& frame)
 {
-    auto* page = new TCommunicate1(main);
+    auto* page = new TCommunicate1(frame);
     page->showPage(QSize(380, 270).expandedTo(page->sizeHint()));
     page->FormShow();
     return page;
@@ -150,17 +150,17 @@ void TCommunicate1::BitBtn1Click()
     s.ComPortNumber = number;
     const int baud = BaudItems->checkedId();
     if (baud >= 0) s.BaudRate = baudRates[baud];
-    main_.uploader().configurePort(s.ComPortNumber, s.BaudRate);
+    frame_.uploader().configurePort(s.ComPortNumber, s.BaudRate);
     QCoreApplication::processEvents();
-    TCommunicate2::create(main_);
+    TCommunicate2::create(frame_);
     closePage();
 }
 
 void TCommunicate1::RefreshClick()
 {
     auto& s = state();
-    main_.setBusy(true);
-    const auto idle = qScopeGuard([this] { main_.setBusy(false); });
+    frame_.setBusy(true);
+    const auto idle = qScopeGuard([this] { frame_.setBusy(false); });
     s.PortProbe = probeComPorts();
     s.PortList = freePortNames(s.PortProbe);
     // The operator's choice survives a refresh when the port is still there.
@@ -173,7 +173,7 @@ void TCommunicate1::RefreshClick()
 
 void TCommunicate1::BitBtn2Click()
 {
-    TSelection1::create(main_);
+    TSelection1::create(frame_);
     closePage();
 }
 

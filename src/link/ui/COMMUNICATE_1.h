@@ -14,7 +14,7 @@ namespace kvr::ui {
 class TCommunicate1 : public WizardPage {
     Q_OBJECT
 public:
-    static TCommunicate1* create(TMainForm& main);
+    static TCommunicate1* create(Frame& frame);
     void FormShow();
     void BitBtn1Click();  // Next
     void BitBtn2Click();  // Back
@@ -32,7 +32,7 @@ public:
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 
 private:
-    explicit TCommunicate1(TMainForm& main);
+    explicit TCommunicate1(Frame& frame);
 };
 
 // What the port page shows beside a listed port: "— /dev/ttyUSB0 — FTDI FT232R USB UART".

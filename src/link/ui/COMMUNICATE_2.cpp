@@ -4,17 +4,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/ui/Forms.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_1.h"
-#include "link/ui/COMMUNICATE_4.h"
 
 namespace kvr::ui {
 
-TCommunicate2::TCommunicate2(TMainForm& main)
-    : WizardPage(main, QStringLiteral("Communicate2"), QStringLiteral("Communicate"))
+TCommunicate2::TCommunicate2(Frame& frame)
+    : WizardPage(frame, QStringLiteral("Communicate2"), QStringLiteral("Communicate"))
 {
     auto* layout = new QVBoxLayout(this);
     for (const char* text :
@@ -31,9 +29,9 @@ TCommunicate2::TCommunicate2(TMainForm& main)
     connect(BitBtn2, &QPushButton::clicked, this, [this] { guard([this] { BitBtn2Click(); }); });
 }
 
-TCommunicate2* TCommunicate2::create(TMainForm& main)
+TCommunicate2* TCommunicate2::create(Frame& frame)
 {
-    auto* page = new TCommunicate2(main);
+    auto* page = new TCommunicate2(frame);
     page->showPage(QSize(360, 190));
     return page;
 }
@@ -41,14 +39,14 @@ TCommunicate2* TCommunicate2::create(TMainForm& main)
 void TCommunicate2::BitBtn1Click()
 {
     // A failure leaves this page open (the guard shows the reason).
-    main_.uploader().startUpload();
-    forms().Communicate4->exec();
+    frame_.uploader().startUpload();
+    frame_.showUploadDialog();
     closePage();
 }
 
 void TCommunicate2::BitBtn2Click()
 {
-    TCommunicate1::create(main_);
+    TCommunicate1::create(frame_);
     closePage();
 }
 

@@ -9,14 +9,14 @@ namespace kvr::ui {
 class TCommunicate2 : public WizardPage {
     Q_OBJECT
 public:
-    static TCommunicate2* create(TMainForm& main);
+    static TCommunicate2* create(Frame& frame);
     void BitBtn1Click();  // Next
     void BitBtn2Click();  // Back
 
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
 
 private:
-    explicit TCommunicate2(TMainForm& main);
+    explicit TCommunicate2(Frame& frame);
 };
 
 }  // namespace kvr::ui

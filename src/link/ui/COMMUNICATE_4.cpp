@@ -4,15 +4,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/ui/Forms.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "link/Uploader.h"
 #include "link/ui/SELECTION_1.h"
 
 namespace kvr::ui {
 
-TCommunicate4::TCommunicate4(QWidget* parent) : QDialog(parent)
+TCommunicate4::TCommunicate4(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("Communicate4"));
     setWindowTitle(QStringLiteral("Start Upload"));
@@ -50,7 +49,7 @@ TCommunicate4::TCommunicate4(QWidget* parent) : QDialog(parent)
 void TCommunicate4::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Uploader& uploader = forms().MainForm->uploader();
+    Uploader& uploader = frame_.uploader();
     Summary->clear();
     updateProgress();
     progressTimer_.start();
@@ -65,23 +64,23 @@ void TCommunicate4::showEvent(QShowEvent* event)
 void TCommunicate4::hideEvent(QHideEvent* event)
 {
     progressTimer_.stop();
-    disconnect(&forms().MainForm->uploader(), nullptr, this, nullptr);
+    disconnect(&frame_.uploader(), nullptr, this, nullptr);
     QDialog::hideEvent(event);
 }
 
-void TCommunicate4::updateProgress() { Progress->setText(progressText(forms().MainForm->uploader().progress())); }
+void TCommunicate4::updateProgress() { Progress->setText(progressText(frame_.uploader().progress())); }
 
 void TCommunicate4::showSummary()
 {
     updateProgress();
-    Summary->setPlainText(forms().MainForm->uploader().summary().join(QLatin1Char('\n')));
+    Summary->setPlainText(frame_.uploader().summary().join(QLatin1Char('\n')));
 }
 
 void TCommunicate4::OKButtonClick()
 {
     accept();
-    forms().MainForm->uploader().finished();
-    TSelection1::create(*forms().MainForm);
+    frame_.uploader().finished();
+    TSelection1::create(frame_);
 }
 
 }  // namespace kvr::ui

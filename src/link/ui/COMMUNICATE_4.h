@@ -7,11 +7,13 @@
 
 namespace kvr::ui {
 
+class Frame;
+
 // "Start Upload": shown while the unit uploads; "Finished" ends the upload.
 class TCommunicate4 : public QDialog {
     Q_OBJECT
 public:
-    explicit TCommunicate4(QWidget* parent = nullptr);
+    explicit TCommunicate4(Frame& frame, QWidget* parent = nullptr);
     void OKButtonClick();
 
     QPushButton* OKButton = nullptr;
@@ -26,6 +28,7 @@ protected:
 private:
     void updateProgress();
     void showSummary();
+    Frame& frame_;
     QTimer progressTimer_;
 };
 

@@ -4,16 +4,14 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-#include "core/ui/Forms.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "link/ui/COMMUNICATE_1.h"
-#include "link/ui/about.h"
 
 namespace kvr::ui {
 
-TSelection1::TSelection1(TMainForm& main)
-    : WizardPage(main, QStringLiteral("Selection1"), QStringLiteral("What Would You Like To Do?"))
+TSelection1::TSelection1(Frame& frame)
+    : WizardPage(frame, QStringLiteral("Selection1"), QStringLiteral("What Would You Like To Do?"))
 {
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(14);
@@ -43,28 +41,28 @@ TSelection1::TSelection1(TMainForm& main)
     connect(BitBtn4, &QPushButton::clicked, this, [this] { guard([this] { BitBtn4Click(); }); });
 }
 
-TSelection1* TSelection1::create(TMainForm& main)
+TSelection1* TSelection1::create(Frame& frame)
 {
-    auto* page = new TSelection1(main);
+    auto* page = new TSelection1(frame);
     page->showPage(QSize(460, 300));
     return page;
 }
 
 void TSelection1::BitBtn1Click()
 {
-    TCommunicate1::create(main_);
+    TCommunicate1::create(frame_);
     closePage();
 }
 
-void TSelection1::BitBtn2Click() { main_.close(); }
+void TSelection1::BitBtn2Click() { frame_.closeFrame(); }
 
 void TSelection1::BitBtn3Click()
 {
     // The page closes itself whatever the read did.
     const auto close = qScopeGuard([this] { closePage(); });
-    main_.FileOpen1->trigger();
+    frame_.openFile();
 }
 
-void TSelection1::BitBtn4Click() { forms().AboutBox->exec(); }
+void TSelection1::BitBtn4Click() { frame_.showAbout(); }
 
 }  // namespace kvr::ui

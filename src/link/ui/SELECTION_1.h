@@ -9,7 +9,7 @@ namespace kvr::ui {
 class TSelection1 : public WizardPage {
     Q_OBJECT
 public:
-    static TSelection1* create(TMainForm& main);
+    static TSelection1* create(Frame& frame);
     void BitBtn1Click();  // Communicate
     void BitBtn2Click();  // Exit
     void BitBtn3Click();  // Open File
@@ -18,7 +18,7 @@ public:
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr;
 
 private:
-    explicit TSelection1(TMainForm& main);
+    explicit TSelection1(Frame& frame);
 };
 
 }  // namespace kvr::ui

@@ -6,14 +6,14 @@
 
 #include "core/AppState.h"
 #include "core/Families.h"
+#include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
 #include "link/ui/SELECTION_1.h"
 
 namespace kvr::ui {
 
-TSelection4::TSelection4(TMainForm& main)
-    : WizardPage(main, QStringLiteral("Selection4"), QStringLiteral("Welcome to KVR Studio"))
+TSelection4::TSelection4(Frame& frame)
+    : WizardPage(frame, QStringLiteral("Selection4"), QStringLiteral("Welcome to KVR Studio"))
 {
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral("Choose the family of the instrument you are working with."), this);
@@ -41,9 +41,9 @@ TSelection4::TSelection4(TMainForm& main)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guard([this] { BitBtn1Click(); }); });
 }
 
-TSelection4* TSelection4::create(TMainForm& main)
+TSelection4* TSelection4::create(Frame& frame)
 {
-    auto* page = new TSelection4(main);
+    auto* page = new TSelection4(frame);
     page->showPage(QSize(360, 340));
     page->FormShow();
     return page;
@@ -58,7 +58,7 @@ void TSelection4::RadioGroup1Click(int index) { state().InstrumentFamily = index
 
 void TSelection4::BitBtn1Click()
 {
-    TSelection1::create(main_);
+    TSelection1::create(frame_);
     closePage();
 }
 

@@ -11,7 +11,7 @@ namespace kvr::ui {
 class TSelection4 : public WizardPage {
     Q_OBJECT
 public:
-    static TSelection4* create(TMainForm& main);
+    static TSelection4* create(Frame& frame);
     void FormShow();
     void RadioGroup1Click(int index);
     void BitBtn1Click();
@@ -21,7 +21,7 @@ public:
     QPushButton* BitBtn1 = nullptr;
 
 private:
-    explicit TSelection4(TMainForm& main);
+    explicit TSelection4(Frame& frame);
 };
 
 }  // namespace kvr::ui

@@ -1,13 +1,12 @@
 #include "link/ui/WizardPage.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "core/ui/MAINROUTINE.h"
+#include "core/ui/Frame.h"
 
 namespace kvr::ui {
 
-WizardPage::WizardPage(TMainForm& main, const QString& name, const QString& caption) : main_(main)
+WizardPage::WizardPage(Frame& frame, const QString& name, const QString& caption) : frame_(frame)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -16,14 +15,13 @@ WizardPage::WizardPage(TMainForm& main, const QString& name, const QString& capt
 
 void WizardPage::showPage(const QSize& size)
 {
-    QMdiSubWindow* sub = main_.addChild(this);
+    QMdiSubWindow* sub = frame_.addChild(this);
     sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     sub->resize(size);
     // Centred in the frame's client area.
-    const QSize area = main_.mdiArea()->viewport()->size();
+    const QSize area = frame_.childAreaSize();
     sub->move(std::max(0, (area.width() - size.width()) / 2), std::max(0, (area.height() - size.height()) / 3));
-    sub->show();
-    main_.mdiArea()->setActiveSubWindow(sub);
+    frame_.showChild(sub);
 }
 
 void WizardPage::addBackNext(QVBoxLayout* layout, QPushButton*& next, QPushButton*& back)

@@ -5,13 +5,13 @@
 
 namespace kvr::ui {
 
-class TMainForm;
+class Frame;
 
 // A page of the comms wizard: a child window of the frame that frees itself when closed.
 class WizardPage : public QWidget {
     Q_OBJECT
 public:
-    WizardPage(TMainForm& main, const QString& name, const QString& caption);
+    WizardPage(Frame& frame, const QString& name, const QString& caption);
     // Closes the page's child window.
     void closePage();
 
@@ -20,7 +20,7 @@ protected:
     void showPage(const QSize& size);
     // The "Back" / "Next" row at the foot of a page; Next (BitBtn1) is the default button.
     void addBackNext(QVBoxLayout* layout, QPushButton*& next, QPushButton*& back);
-    TMainForm& main_;
+    Frame& frame_;
 };
 
 }  // namespace kvr::ui

@@ -1,4 +1,4 @@
-#include "core/ui/Warning1.h"
+#include "frame/Warning1.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,14 +8,13 @@
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/MAINROUTINE.h"
+#include "frame/MAINROUTINE.h"
 #include "link/ui/SELECTION_1.h"
 
 namespace kvr::ui {
 
-TWarning1::TWarning1(QWidget* parent) : QDialog(parent)
+TWarning1::TWarning1(TMainForm& frame) : QDialog(&frame), frame_(frame)
 {
     setObjectName(QStringLiteral("Warning1"));
     setWindowTitle(QStringLiteral("Exit Display Screen Warning!"));
@@ -49,8 +48,8 @@ void TWarning1::NextClick()
     auto& s = state();
     s.ResetOnRead = 1;
     const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
-    forms().MainForm->ReadIniFile();
-    TSelection1::create(*forms().MainForm);
+    frame_.ReadIniFile();
+    TSelection1::create(frame_);
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Host.h"
+#include "core/ui/Frame.h"
 #include "datafiles/DataReader.h"
 
 class QMdiSubWindow;
@@ -22,8 +23,8 @@ class Uploader;
 namespace kvr::ui {
 
 // The multi-document frame: status bar, timers, menus, actions, the serial link and the
-// operator's side of the engine (the host seam).
-class TMainForm : public QMainWindow, public Host {
+// operator's side of the engine (the host seam). Its windows and pages see it as a Frame.
+class TMainForm : public QMainWindow, public Host, public Frame {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -55,17 +56,11 @@ public:
     QAction* Exit1 = nullptr;
     QList<QAction*> RecentFiles;  // newest first; those beyond the stored list are hidden
     QAction* RecentSeparator = nullptr;
-    Uploader& uploader() { return *uploader_; }
 
     // Operations other parts call
     void ReadIniFile();
     void WriteIniFile();
     void OpenWindowByName(const QString& name);
-    static void LabelChannelAction(QAction* action, int k);
-    // Wraps a page or display window as a child of the frame (freed when closed).
-    QMdiSubWindow* addChild(QWidget* widget);
-    // "base" when no live child has that name, else base + "_" + the smallest free n >= 1.
-    QString uniqueChildName(const QString& base) const;
 
     // Handlers
     void FormShow();
@@ -92,7 +87,18 @@ public:
     void RenameExecute(int index);
     void ManualExecute(const QString& document);
 
-    // Host
+    // Frame
+    QMdiSubWindow* addChild(QWidget* widget) override;
+    QString uniqueChildName(const QString& base) const override;
+    void showChild(QMdiSubWindow* child) override;
+    QSize childAreaSize() const override;
+    Uploader& uploader() override { return *uploader_; }
+    void openFile() override;
+    void showAbout() override;
+    void showUploadDialog() override;
+    void closeFrame() override;
+
+    // Host (setStatus and setBusy serve the Frame as well)
     void setStatus(int panel, const QString& text) override;
     QString status(int panel) const override;
     void showError(const QString& text) override;
@@ -147,8 +153,5 @@ private:
     // The child windows there were before a user display restore began.
     QList<QPointer<QMdiSubWindow>> beforeRestore_;
 };
-
-// The main window's font as the settings writer stores it for graph windows.
-WindowLayout mainWindowFontLayout();
 
 }  // namespace kvr::ui

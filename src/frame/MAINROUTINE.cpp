@@ -1,4 +1,4 @@
-#include "core/ui/MAINROUTINE.h"
+#include "frame/MAINROUTINE.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,18 +25,19 @@
 #include "core/ui/Artwork.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/DisplayWindow.h"
-#include "core/ui/Forms.h"
 #include "core/ui/KvrApplication.h"
-#include "core/ui/VclColor.h"
-#include "core/ui/Warning1.h"
 #include "datafiles/DataReader.h"
 #include "datafiles/ui/RejectedLinesDlg.h"
 #include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
 #include "export/DeploymentExport.h"
+#include "frame/Forms.h"
+#include "frame/Warning1.h"
 #include "link/Uploader.h"
+#include "link/ui/COMMUNICATE_4.h"
 #include "link/ui/SELECTION_4.h"
+#include "link/ui/about.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 #include "seawater/ui/FileSizeSelect.h"
@@ -63,17 +64,6 @@ const ManualItem manualItems[] = {
 
 bool isDisplay(QMdiSubWindow* sub) { return sub && dynamic_cast<DisplayWindow*>(sub->widget()); }
 }  // namespace
-
-WindowLayout mainWindowFontLayout()
-{
-    WindowLayout l;
-    l.FontName = QStringLiteral("Arial");
-    l.FontCharset = 1;
-    l.FontColor = clWindowText;
-    l.FontSize = 8;
-    l.FontStyle = 0;
-    return l;
-}
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make_unique<Uploader>())
 {
@@ -474,7 +464,7 @@ void TMainForm::TranslateFile1Click()
 }
 
 void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
-void TMainForm::OpenGraph1Execute() { openGraphWindow(*this); }
+void TMainForm::OpenGraph1Execute() { openGraphWindow(*this, forms().ChartScaleDlg); }
 
 void TMainForm::ScrollDisplay1Click()
 {
@@ -584,16 +574,6 @@ void TMainForm::OpenWindowByName(const QString& name)
     }
 }
 
-void TMainForm::LabelChannelAction(QAction* action, int k)
-{
-    const auto& s = state();
-    const QString caption = k < s.ChannelNames.size() ? s.ChannelNames[k] : QString();
-    const QString unit = k < s.ChannelUnits.size() ? s.ChannelUnits[k] : QString();
-    action->setText(caption + QStringLiteral(" ;") + unit);
-    action->setVisible(true);
-    action->setEnabled(true);
-}
-
 QMdiSubWindow* TMainForm::addChild(QWidget* widget)
 {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
@@ -615,6 +595,18 @@ QString TMainForm::uniqueChildName(const QString& base) const
         if (!taken.contains(name)) return name;
     }
 }
+
+void TMainForm::showChild(QMdiSubWindow* child)
+{
+    child->show();
+    mdiArea_->setActiveSubWindow(child);
+}
+
+QSize TMainForm::childAreaSize() const { return mdiArea_->viewport()->size(); }
+void TMainForm::openFile() { FileOpen1->trigger(); }
+void TMainForm::showAbout() { forms().AboutBox->exec(); }
+void TMainForm::showUploadDialog() { forms().Communicate4->exec(); }
+void TMainForm::closeFrame() { close(); }
 
 // Host
 

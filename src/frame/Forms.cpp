@@ -1,12 +1,12 @@
-#include "core/ui/Forms.h"
+#include "frame/Forms.h"
 
 #include <QApplication>
 #include <QScreen>
 
 #include "core/ui/DisplayNameDlg.h"
-#include "core/ui/MAINROUTINE.h"
-#include "core/ui/Warning1.h"
 #include "displays/ui/CHARTSCALEWIN.h"
+#include "frame/MAINROUTINE.h"
+#include "frame/Warning1.h"
 #include "link/ui/COMMUNICATE_4.h"
 #include "link/ui/about.h"
 #include "seawater/ui/FileSizeSelect.h"
@@ -27,8 +27,8 @@ void createStartupForms()
     f.MainForm = new TMainForm;
     f.AboutBox = new TAboutBox(f.MainForm);
     f.ChartScaleDlg = new TChartScaleDlg(f.MainForm);
-    f.Warning1 = new TWarning1(f.MainForm);
-    f.Communicate4 = new TCommunicate4(f.MainForm);
+    f.Warning1 = new TWarning1(*f.MainForm);
+    f.Communicate4 = new TCommunicate4(*f.MainForm, f.MainForm);
     f.DisplayNameDlg = new TDisplayNameDlg(f.MainForm);
     f.SelectFileSize = new TSelectFileSize(f.MainForm);
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include <QSize>
+#include <QString>
+
+#include "core/WindowLayout.h"
+
+class QMdiSubWindow;
+class QWidget;
+
+namespace kvr {
+class Uploader;
+}
+
+namespace kvr::ui {
+
+// The frame as its windows, pages and dialogs see it: where their child windows go, the status
+// bar, the serial link, and the few frame commands that a wizard page runs. The main window
+// implements it; nothing below the frame knows the main window itself.
+class Frame {
+public:
+    virtual ~Frame() = default;
+
+    // Wraps a page or display window as a child of the frame (freed when closed).
+    virtual QMdiSubWindow* addChild(QWidget* widget) = 0;
+    // "base" when no live child has that name, else base + "_" + the smallest free n >= 1.
+    virtual QString uniqueChildName(const QString& base) const = 0;
+    // Shows a child window and makes it the active one.
+    virtual void showChild(QMdiSubWindow* child) = 0;
+    // The size of the area the child windows share.
+    virtual QSize childAreaSize() const = 0;
+
+    // The status bar's panels 0 to 2 (0: progress and failures, 1: the file, 2: the clock).
+    virtual void setStatus(int panel, const QString& text) = 0;
+    // The wait cursor while a slow step runs; calls nest.
+    virtual void setBusy(bool busy) = 0;
+
+    // The frame's serial link, which the comms wizard configures and the upload dialog watches.
+    virtual Uploader& uploader() = 0;
+
+    // What the wizard's pages start: "Open File" as the menu runs it, the About box, the upload
+    // dialog (until it is finished), and the end of the program.
+    virtual void openFile() = 0;
+    virtual void showAbout() = 0;
+    virtual void showUploadDialog() = 0;
+    virtual void closeFrame() = 0;
+};
+
+// The frame's font as the settings writer stores it for graph and deployment windows.
+WindowLayout mainWindowFontLayout();
+
+}  // namespace kvr::ui
