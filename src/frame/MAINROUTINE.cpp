@@ -511,13 +511,9 @@ void TMainForm::Export1Click()
     options.overwrite = true;  // the save dialog has asked
     options.history = QStringLiteral("KVR Studio Export of ") + file;
     setBusy(true);
-    struct Idle {
-        TMainForm* f;
-        ~Idle() { f->setBusy(false); }
-    } idle{this};
+    const auto idle = qScopeGuard([this] { setBusy(false); });
     DataReadReport report;
-    const DeploymentData data = readDeployment(file, report);
-    exportDeployment(data, out, options);
+    exportFile(file, out, options, report);
     setStatus(0, report.rejectCount > 0 ? invalidDataFormatText()
                                         : QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(out)));
 }

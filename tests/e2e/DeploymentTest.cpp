@@ -1,7 +1,9 @@
 // The Deployment Graph as an operator works it: chosen from the Display Type menu, zoomed with the wheel, moved by the
-// overview, read out under the pointer.
+// overview, read out under the pointer; and the whole file exported from the same menu.
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <cmath>
 
@@ -75,6 +77,33 @@ TEST_F(DeploymentGraph, OpensFromTheMenuZoomsMovesAndReadsOut)
     EXPECT_TRUE(w->Readout->text().contains("PRESSURE;DBAR")) << w->Readout->text().toStdString();
 
     frame().grab().save(QStringLiteral(KVR_BINARY_DIR "/e2e-deployment-graph.png"));
+}
+
+std::function<bool(QWidget*)> fileDialogFor(QFileDialog::AcceptMode mode)
+{
+    return [mode](QWidget* w) { return isFileDialog(w) && static_cast<QFileDialog*>(w)->acceptMode() == mode; };
+}
+
+TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
+{
+    const QString file = writeThreeDays(home());
+    const QString out = home() + QStringLiteral("/three days.csv");
+
+    // The data file in the open dialog, then the output's name in the save dialog.
+    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    chooseMenu(bar(), {"Display Type", "Export..."});
+    ASSERT_TRUE(waitFor(
+        [&] { return target.answered() && !modal() && frame().StatusPanel(0)->text().startsWith("Exported"); }, 20000))
+        << frame().StatusPanel(0)->text().toStdString();
+    EXPECT_EQ(frame().StatusPanel(0)->text(), QStringLiteral("Exported to ") + QDir::toNativeSeparators(out));
+
+    const QList<QByteArray> lines = test::readFile(out).split('\n');
+    ASSERT_EQ(lines.size(), 3 * 1440 + 2);  // heading, every row, empty after the last LF
+    EXPECT_EQ(lines[0], "time (UTC),SPEED (M/SEC),DIRECTION (DEG),PRESSURE (DBAR)");
+    EXPECT_TRUE(lines[2001].startsWith("2023-02-02T09:20:00Z,")) << lines[2001].constData();
+    EXPECT_TRUE(lines[2001].endsWith(",80")) << lines[2001].constData();
+    EXPECT_TRUE(lines[3 * 1440].startsWith("2023-02-03T23:59:00Z,")) << lines[3 * 1440].constData();
 }
 
 }  // namespace
