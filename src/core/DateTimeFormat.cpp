@@ -13,7 +13,7 @@ int readNumber(QStringView s, qsizetype& i, int maxDigits)
 {
     int value = 0;
     int digits = 0;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+    while (i < s.size() && s[i].unicode() >= u'0' && s[i].unicode() <= u'9') {
         if (++digits > maxDigits) return -1;
         value = value * 10 + (s[i].unicode() - '0');
         ++i;
@@ -97,6 +97,23 @@ int expandTwoDigitYear(int year, int currentYear)
     return y;
 }
 
+std::optional<qint64> daysSince1899(int year, int month, int day)
+{
+    static constexpr int monthLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthLength[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    // Days of the proleptic Gregorian calendar counted in 400-year eras from 01/03/0000, so
+    // that the leap day ends a year; a reader converts millions of dates.
+    const qint64 y = year - (month <= 2 ? 1 : 0);
+    const qint64 era = y / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 from0000To1899 = 693899;  // 01/03/0000 to 30/12/1899
+    return era * 146097 + dayOfEra - from0000To1899;
+}
+
 namespace {
 std::optional<double> scanDate(QStringView s, qsizetype& i)
 {
@@ -110,9 +127,9 @@ std::optional<double> scanDate(QStringView s, qsizetype& i)
     int year = readNumber(s, i, 4);
     if (year < 0) return std::nullopt;
     if (i - yearStart <= 2) year = expandTwoDigitYear(year, QDate::currentDate().year());
-    const QDate d(year, month, day);
-    if (!d.isValid() || year < 1) return std::nullopt;
-    return double(epoch.daysTo(d));
+    const auto days = daysSince1899(year, month, day);
+    if (!days) return std::nullopt;
+    return double(*days);
 }
 
 std::optional<qint64> scanTime(QStringView s, qsizetype& i)

@@ -55,5 +55,8 @@ std::optional<double> parseDateTime(QStringView text);
 
 // The year rule of two-digit years, for the binary log translation as well.
 int expandTwoDigitYear(int year, int currentYear);
+// Days from 30/12/1899 to the given date of the proleptic Gregorian calendar (year 1 on);
+// nothing when the date does not exist.
+std::optional<qint64> daysSince1899(int year, int month, int day);
 
 }  // namespace kvr

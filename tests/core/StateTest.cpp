@@ -78,6 +78,27 @@ TEST(DateTimeFormat, TextsIgnoreTheUserLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(DateTimeFormat, DayCountsAreTheCalendarsForEveryDayOfEveryYear)
+{
+    const QDate epoch(1899, 12, 30);
+    for (QDate d(1, 1, 1); d.year() <= 9999; d = d.addDays(1)) {
+        const auto days = daysSince1899(d.year(), d.month(), d.day());
+        ASSERT_TRUE(days) << d.toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(*days, epoch.daysTo(d)) << d.toString(Qt::ISODate).toStdString();
+    }
+    for (int year = 1; year <= 9999; ++year) {
+        const bool leap = QDate::isLeapYear(year);
+        ASSERT_EQ(daysSince1899(year, 2, 29).has_value(), leap) << year;
+        ASSERT_FALSE(daysSince1899(year, 2, 30)) << year;
+        for (int month : {4, 6, 9, 11}) ASSERT_FALSE(daysSince1899(year, month, 31)) << year << "/" << month;
+        ASSERT_FALSE(daysSince1899(year, 13, 1)) << year;
+        ASSERT_FALSE(daysSince1899(year, 0, 1)) << year;
+        ASSERT_FALSE(daysSince1899(year, 1, 0)) << year;
+        ASSERT_FALSE(daysSince1899(year, 1, 32)) << year;
+    }
+    EXPECT_FALSE(daysSince1899(0, 1, 1));
+}
+
 TEST(DateTimeFormat, ParsesWhatTheReaderAccepts)
 {
     const int thisYear = QDate::currentDate().year();
