@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -94,7 +95,11 @@ public:
 
 class CsvWriter : public DeploymentWriter {
 public:
-    CsvWriter(QFile& file, const ExportOptions& options) : file_(file), options_(options) { out_.reserve(1 << 20); }
+    CsvWriter(QFile& file, const QString& shownName, const ExportOptions& options)
+        : file_(file), shownName_(shownName), options_(options)
+    {
+        out_.reserve(1 << 20);
+    }
     void append(const DeploymentData& block) override
     {
         header(block);
@@ -130,15 +135,21 @@ private:
     }
     void flush()
     {
-        if (file_.write(out_) != out_.size()) failed();
+        // A write cut short (a full disk) gives no reason; the next one fails with it.
+        for (qsizetype done = 0; done < out_.size();) {
+            const qint64 n = file_.write(out_.constData() + done, out_.size() - done);
+            if (n <= 0) failed();
+            done += n;
+        }
         out_.clear();
     }
     [[noreturn]] void failed()
     {
-        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(file_.fileName(), file_.errorString()));
+        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(shownName_, file_.errorString()));
     }
 
     QFile& file_;
+    QString shownName_;
     const ExportOptions& options_;
     QByteArray out_;
     bool headed_ = false;
@@ -146,24 +157,30 @@ private:
 
 class NcFile {
 public:
-    NcFile(const QString& path) : path_(path)
+    // file: where the library writes; shownName: the name the operator knows it by.
+    NcFile(const QString& file, const QString& shownName) : path_(shownName)
     {
+        errno = 0;
         // A block fills a chunk, which is to go to the file at once: a chunk cache would hold
         // every chunk of the file until it is closed. (The library's setting for the variables
         // it creates next; per variable it comes too late.)
         check(nc_set_chunk_cache(0, 0, 1.0f));
-        check(nc_create(QFile::encodeName(path).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
+        check(nc_create(QFile::encodeName(file).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
     }
     ~NcFile()
     {
         if (id_ >= 0) nc_close(id_);
     }
     int id() const { return id_; }
+    // The library says only "HDF error" when the disk is full: the system's reason, when a
+    // call since the last clearing of errno left one, says what to do about it.
     void check(int status) const
     {
-        if (status != NC_NOERR)
-            throw Error(QStringLiteral("Cannot write the NetCDF file \"%1\": %2.")
-                            .arg(path_, QString::fromUtf8(nc_strerror(status))));
+        if (status == NC_NOERR) return;
+        QString reason = QString::fromUtf8(nc_strerror(status));
+        if (status < 0 && errno != 0)
+            reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        throw Error(QStringLiteral("Cannot write the NetCDF file \"%1\": %2.").arg(path_, reason));
     }
     void text(int var, const char* name, const QString& value) const
     {
@@ -205,11 +222,15 @@ QString isoText(double seconds)
 // tells (its time coverage, the serial number) goes into the global attributes at the end.
 class NetCdfWriter : public DeploymentWriter {
 public:
-    NetCdfWriter(const QString& path, const ExportOptions& options) : nc_(path), options_(options) {}
+    NetCdfWriter(const QString& file, const QString& shownName, const ExportOptions& options)
+        : nc_(file, shownName), options_(options)
+    {
+    }
 
     void append(const DeploymentData& block) override
     {
         if (block.rowCount() == 0) return;
+        errno = 0;
         define(block);
         const size_t start = rows_, count = size_t(block.rowCount());
         std::vector<double> utc(count);
@@ -224,6 +245,7 @@ public:
 
     void finish(const DeploymentData& facts) override
     {
+        errno = 0;
         define(facts);
         nc_.check(nc_redef(nc_.id()));
         globals(facts);
@@ -449,12 +471,12 @@ void exportTo(const QString& path, const ExportOptions& options, Write write)
 {
     writeInPlace(path, options.overwrite, [&](QFile& temp) {
         if (options.format == ExportFormat::Csv) {
-            CsvWriter writer(temp, options);
+            CsvWriter writer(temp, path, options);
             write(writer);
         } else {
             const QString name = temp.fileName();
             temp.close();
-            NetCdfWriter writer(name, options);
+            NetCdfWriter writer(name, path, options);
             write(writer);
         }
     });

@@ -358,6 +358,25 @@ TEST_F(Export, BadInputIsRefusedAndLeavesNoFile)
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST_F(Export, AFullDiskIsSaidAndLeavesNoFile)
+{
+    // A file size limit stands in for a full disk: writes past it fail part-way through the
+    // file, as they do when the disk fills. (CSV: the NetCDF library, failing so, crashes as the
+    // process ends; on a disk that is really full it does not.)
+    const QString file = writeDeployment(home(), int(2 * ExportBlockRows + 1234), 7);
+    const QString target = out_ + QStringLiteral("/full.csv");
+    const ProcessRun r =
+        runProgram(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("trap '' XFSZ; ulimit -f 400; exec \"$0\" export --format csv -o \"$1\" \"$2\""),
+                    kvr_, target, file});
+    EXPECT_EQ(r.exitCode, 1);
+    // The operator's name for the file and the system's reason, not a temporary name.
+    EXPECT_TRUE(r.err.endsWith("kvr: Cannot write \"" + target.toLocal8Bit() + "\": File too large.\n"))
+        << r.err.constData();
+    EXPECT_TRUE(QDir(out_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(Export, AFailedNetCdfWriteLeavesNoFileBehind)
 {
     // A folder where the output should go: refused before anything is written.
