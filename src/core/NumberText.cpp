@@ -10,7 +10,9 @@ namespace {
 // Plain decimals ("-12.470") with at most 15 digits: the digits as an integer, exact in a
 // double, divided by an exact power of ten is the correctly rounded value, the same as
 // from_chars gives, at a fraction of its cost (files hold millions of values).
-std::optional<double> plainDecimal(const char* b, const char* e)
+// (A bool and the value through a reference: an optional here went through the stack and
+// stalled the loads of the caller, on the hottest path of a whole-file read.)
+bool plainDecimal(const char* b, const char* e, double& value)
 {
     static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -28,9 +30,10 @@ std::optional<double> plainDecimal(const char* b, const char* e)
         count += decimals;
     }
     // Longer digit strings may overflow or lose exactness: from_chars reads them.
-    if (b != e || count == 0 || count > 15) return std::nullopt;
+    if (b != e || count == 0 || count > 15) return false;
     const double v = double(digits) / powers[decimals];
-    return negative ? -v : v;
+    value = negative ? -v : v;
+    return true;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -48,8 +51,8 @@ std::optional<double> numberFromText(QByteArrayView text)
         if (b < e && (*b == '+' || *b == '-')) return std::nullopt;
     }
     if (b == e) return std::nullopt;
-    if (const auto plain = plainDecimal(b, e)) return plain;
     double v = 0;
+    if (plainDecimal(b, e, v)) return v;
     const auto [end, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || end != e || !std::isfinite(v)) return std::nullopt;
     return v;
