@@ -1,4 +1,5 @@
-// Date and time texts: parsing never crashes, and what parses renders back to a valid text.
+// Date and time texts: parsing never crashes, what parses renders back to a valid text, and the
+// units' form read in place agrees with the grammar.
 #include "core/Cp1252.h"
 #include "core/DateTimeFormat.h"
 
@@ -13,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
         };
         if (!back || seconds(*back) != seconds(*dt)) __builtin_trap();
+    }
+    // The units' form read in place gives exactly what the grammar gives.
+    if (const auto unit =
+            kvr::parseUnitDateTime(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)))) {
+        const auto general = kvr::parseDateTime(text);
+        if (!general || *general != *unit) __builtin_trap();
     }
     kvr::parseDate(text);
     kvr::parseTime(text);

@@ -198,4 +198,27 @@ std::optional<double> parseDateTime(QStringView text)
     return *d + double(*t) / double(MsPerDay);
 }
 
+std::optional<double> parseUnitDateTime(QByteArrayView t)
+{
+    if (t.size() != 19 || t[2] != '/' || t[5] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    int fields[6];
+    static constexpr int starts[6] = {0, 3, 6, 11, 14, 17};
+    static constexpr int widths[6] = {2, 2, 4, 2, 2, 2};
+    for (int f = 0; f < 6; ++f) {
+        int v = 0;
+        for (int k = starts[f]; k < starts[f] + widths[f]; ++k) {
+            const unsigned digit = unsigned(t[k] - '0');
+            if (digit > 9) return std::nullopt;
+            v = v * 10 + int(digit);
+        }
+        fields[f] = v;
+    }
+    const auto days = daysSince1899(fields[2], fields[1], fields[0]);
+    if (!days || fields[3] > 23 || fields[4] > 59 || fields[5] > 59) return std::nullopt;
+    const qint64 ms = ((qint64(fields[3]) * 60 + fields[4]) * 60 + fields[5]) * 1000;
+    // The same arithmetic as the grammar's, so both give the same double.
+    return double(*days) + double(ms) / double(MsPerDay);
+}
+
 }  // namespace kvr

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -55,6 +56,10 @@ std::optional<double> parseDateTime(QStringView text);
 
 // The year rule of two-digit years, for the binary log translation as well.
 int expandTwoDigitYear(int year, int currentYear);
+// "dd/mm/yyyy hh:mm:ss", the form the units write, read in place from 8-bit text: exactly the
+// value parseDateTime gives for it. Nothing for any other form or an impossible date or time
+// (parseDateTime then decides).
+std::optional<double> parseUnitDateTime(QByteArrayView text);
 // Days from 30/12/1899 to the given date of the proleptic Gregorian calendar (year 1 on);
 // nothing when the date does not exist.
 std::optional<qint64> daysSince1899(int year, int month, int day);

@@ -22,7 +22,9 @@ std::optional<double> convert(QByteArrayView bytes, Converter parse)
 
 bool setDateTime(LineRow& row, QByteArrayView text)
 {
-    const auto dt = convert(text, &parseDateTime);
+    // Nearly every line has the units' own form, read without widening the text.
+    auto dt = parseUnitDateTime(text);
+    if (!dt) dt = convert(text, &parseDateTime);
     if (!dt) {
         row.fault = LineFault::DateTime;
         return false;

@@ -99,6 +99,39 @@ TEST(DateTimeFormat, DayCountsAreTheCalendarsForEveryDayOfEveryYear)
     EXPECT_FALSE(daysSince1899(0, 1, 1));
 }
 
+TEST(DateTimeFormat, TheUnitsFormReadInPlaceIsTheGrammarsValue)
+{
+    // Read in place: exactly what the grammar gives. Not read in place (nothing): every other
+    // form, left to the grammar, which may still accept it.
+    struct Case {
+        const char* text;
+        bool inPlace;
+    } cases[] = {
+        {"01/06/2023 00:00:00", true},    {"29/02/2024 23:59:59", true},   {"31/12/9999 12:00:00", true},
+        {"29/02/2023 00:00:00", false},   {"31/04/2023 00:00:00", false},  {"01/13/2023 00:00:00", false},
+        {"00/01/2023 00:00:00", false},   {"01/01/0000 00:00:00", false},  {"01/06/2023 24:00:00", false},
+        {"01/06/2023 12:60:00", false},   {"01/06/2023 12:00:60", false},  {"1/6/2023 00:00:00", false},
+        {"01/06/23 00:00:00", false},     {"01/06/2023  00:00:00", false}, {" 01/06/2023 00:00:0", false},
+        {"01/06/2023 00:00:00.5", false}, {"01-06-2023 00:00:00", false},  {"01/06/2023T00:00:00", false},
+        {"0a/06/2023 00:00:00", false},   {"01/06/2023 0-:00:00", false},
+    };
+    for (const Case& c : cases) {
+        const auto inPlace = parseUnitDateTime(QByteArrayView(c.text));
+        ASSERT_EQ(inPlace.has_value(), c.inPlace) << c.text;
+        if (inPlace) {
+            EXPECT_EQ(*inPlace, *parseDateTime(QString::fromLatin1(c.text))) << c.text;
+        }
+    }
+    for (QDate d(1990, 1, 1); d.year() < 2040; d = d.addDays(1)) {
+        for (const char* time : {"00:00:00", "12:34:56", "23:59:59"}) {
+            const QByteArray text = d.toString(QStringLiteral("dd/MM/yyyy ")).toLatin1() + time;
+            const auto inPlace = parseUnitDateTime(text);
+            ASSERT_TRUE(inPlace) << text.constData();
+            ASSERT_EQ(*inPlace, *parseDateTime(QString::fromLatin1(text))) << text.constData();
+        }
+    }
+}
+
 TEST(DateTimeFormat, ParsesWhatTheReaderAccepts)
 {
     const int thisYear = QDate::currentDate().year();
