@@ -440,18 +440,17 @@ private:
             busy_ = true;
             changed_.notify_all();
             lock.unlock();
+            std::exception_ptr failure;
             try {
                 writer_.append(block);
             } catch (...) {
-                lock.lock();
-                failure_ = std::current_exception();
-                busy_ = false;
-                changed_.notify_all();
-                return;
+                failure = std::current_exception();
             }
             lock.lock();
             busy_ = false;
+            failure_ = failure;
             changed_.notify_all();
+            if (failure_) return;
         }
     }
 
@@ -464,6 +463,12 @@ private:
     bool stop_ = false;
     std::thread thread_;
 };
+
+void requireKnownFamily(const DeploymentData& data)
+{
+    if (!isValidFamily(data.family))
+        throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(data.fileName));
+}
 
 // Runs write(writer) with the writer of options.format on the temporary file beside path.
 template <typename Write>
@@ -507,8 +512,7 @@ QString defaultExportName(const QString& source, ExportFormat format)
 
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)
 {
-    if (!isValidFamily(data.family))
-        throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(data.fileName));
+    requireKnownFamily(data);
     exportTo(path, options, [&](DeploymentWriter& writer) {
         writer.append(data);
         writer.finish(data);
@@ -517,13 +521,12 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
 {
-    checkExportTarget(path, options.overwrite);
+    // The target is checked and its temporary file made before the file is read.
     exportTo(path, options, [&](DeploymentWriter& writer) {
         WriterThread thread(writer);
         const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
                                                           [&](DeploymentData& block) { thread.append(block); });
-        if (!isValidFamily(facts.family))
-            throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(facts.fileName));
+        requireKnownFamily(facts);
         thread.finish(facts);
     });
 }
