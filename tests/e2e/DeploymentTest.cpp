@@ -91,12 +91,16 @@ TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
 
     // The data file in the open dialog, then the output's name in the save dialog.
     ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
-    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), [&](QWidget* dialog) {
+        screenshot(QStringLiteral("export-save-dialog"));
+        typeFileName(QDir::toNativeSeparators(out))(dialog);
+    });
     chooseMenu(bar(), {"Display Type", "Export..."});
     ASSERT_TRUE(waitFor(
         [&] { return target.answered() && !modal() && frame().StatusPanel(0)->text().startsWith("Exported"); }, 20000))
         << frame().StatusPanel(0)->text().toStdString();
     EXPECT_EQ(frame().StatusPanel(0)->text(), QStringLiteral("Exported to ") + QDir::toNativeSeparators(out));
+    screenshot(QStringLiteral("export-done"));
 
     const QList<QByteArray> lines = test::readFile(out).split('\n');
     ASSERT_EQ(lines.size(), 3 * 1440 + 2);  // heading, every row, empty after the last LF
