@@ -45,6 +45,7 @@ QList<int> storedWindows(const IniFile& ini, const QString& section, int count)
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
+
 // A file name goes into the 8-bit settings file as the system's own bytes, so that a name that
 // is not UTF-8 comes back as it was.
 QString fileNameToStore(const QString& name) { return text::fromCp1252(platform::fileNameBytes(name)); }
