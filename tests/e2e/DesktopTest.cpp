@@ -48,15 +48,8 @@ protected:
 // also when a data file was opened in between (its read takes both from the settings file).
 TEST_F(WizardChoice, ExitFromTheFileMenuKeepsTheFamilyAndPortChosenInTheWizard)
 {
-    ui::TSelection4* welcome = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
-    click(welcome->RadioGroup1Items->button(1));  // family 2
-    click(welcome->BitBtn1);
-    ui::TSelection1* start = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (start = page<ui::TSelection1>()) != nullptr; }));
-    click(start->BitBtn1);  // Communicate
-    ui::TCommunicate1* ports = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (ports = page<ui::TCommunicate1>()) != nullptr; }));
+    ui::TCommunicate1* ports = toPortPage(1);  // family 2
+    ASSERT_TRUE(ports);
     QRadioButton* com7 = nullptr;
     for (QRadioButton* b : ports->PortSlots)
         if (b->isVisible() && b->text() == "COM7") com7 = b;

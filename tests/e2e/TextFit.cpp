@@ -134,8 +134,9 @@ int windowManagerTitleWidth(const QString& title)
     QFont font(QStringLiteral("Sans"));
     font.setPointSize(8);
     font.setBold(true);
-    // The window's icon, its iconify, maximise and close buttons and the theme's padding.
-    constexpr int decoration = 100;
+    // The title is centred between the icon and the iconify, maximise and close buttons, so
+    // both sides give up the width of the three buttons (about 50 px each), and the theme pads.
+    constexpr int decoration = 130;
     return QFontMetrics(font).horizontalAdvance(title) + decoration;
 }
 
