@@ -66,15 +66,16 @@ const ManualItem manualItems[] = {
 
 bool isDisplay(QMdiSubWindow* sub) { return sub && dynamic_cast<DisplayWindow*>(sub->widget()); }
 
-// Where the export went and, when the reader left lines out, how many and why.
+// Where the export went and, when the reader left lines out, how many and why; the count comes
+// first, as the panel cuts a long file name.
 QString exportedText(const QString& out, qint64 rejects)
 {
-    QString text = QStringLiteral("Exported to ") + QDir::toNativeSeparators(out);
-    if (rejects > 0)
-        text += QStringLiteral(" (%1 %2 rejected: %3)")
-                    .arg(rejects)
-                    .arg(rejects == 1 ? QStringLiteral("line") : QStringLiteral("lines"), invalidDataFormatText());
-    return text;
+    const QString to = QStringLiteral("to ") + QDir::toNativeSeparators(out);
+    if (rejects <= 0) return QStringLiteral("Exported ") + to;
+    return QStringLiteral("Exported with %1 %2 rejected (%3) ")
+               .arg(rejects)
+               .arg(rejects == 1 ? QStringLiteral("line") : QStringLiteral("lines"), invalidDataFormatText()) +
+           to;
 }
 }  // namespace
 
@@ -418,7 +419,7 @@ void TMainForm::rememberRecentFile(const QString& fileName)
         writeRecentFiles(withRecentFile(readRecentFiles(), fileName));
     } catch (const Error& e) {
         // The read itself succeeded; only the list could not be kept.
-        panels_[0]->setText(e.text());
+        setStatus(0, e.text());
     }
     updateRecentFiles();
 }
@@ -434,7 +435,7 @@ bool TMainForm::event(QEvent* e)
 {
     // Hints: the long part of the hovered item's hint goes to the first panel.
     if (e->type() == QEvent::StatusTip) {
-        panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        setStatus(0, static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
     return QMainWindow::event(e);
@@ -706,7 +707,10 @@ void TMainForm::closeFrame() { close(); }
 
 void TMainForm::setStatus(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+    if (panel < 0 || panel >= 3) return;
+    panels_[panel]->setText(text);
+    // The panels keep their width; what runs past it is read under the pointer.
+    panels_[panel]->setToolTip(text);
 }
 
 QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }

@@ -295,7 +295,8 @@ TEST_F(Desktop, ExportOfAFileWithRejectsSaysBoth)
     ASSERT_TRUE(waitFor([&] { return target.answered() && !modal() && ended(); }, 20000))
         << frame().status(0).toStdString();
     EXPECT_EQ(frame().status(0),
-              "Exported to " + QDir::toNativeSeparators(out) + " (2 lines rejected: Invalid Data Format)");
+              "Exported with 2 lines rejected (Invalid Data Format) to " + QDir::toNativeSeparators(out));
+    EXPECT_EQ(frame().StatusPanel(0)->toolTip(), frame().status(0)) << "the panel cuts a long text";
     screenshot("export-with-rejects");
 }
 
