@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QUrl>
 
 #include "core/AppState.h"
@@ -22,6 +23,7 @@
 #include "core/Paths.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
+#include "core/WindowPlacement.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/DisplayWindow.h"
@@ -251,8 +253,19 @@ void TMainForm::TileWindows()
 
 void TMainForm::CascadeWindows()
 {
+    // Qt's own cascade shrinks windows to their size hints ("Gra..."): each keeps its size.
     restoreMinimized();
-    mdiArea_->cascadeSubWindows();
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        if (sub->isMaximized()) sub->showNormal();
+        const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
+                         sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        sub->setGeometry(cascadedGeometry(i, sub->size(), mdiArea_->viewport()->rect(), step));
+        sub->raise();
+    }
+    if (active) mdiArea_->setActiveSubWindow(active);
 }
 
 void TMainForm::updateWindowList()

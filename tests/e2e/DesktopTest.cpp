@@ -70,6 +70,8 @@ TEST_F(WizardChoice, ExitFromTheFileMenuKeepsTheFamilyAndPortChosenInTheWizard)
 void expectTextsFit(QWidget* w, const QString& shot)
 {
     ASSERT_TRUE(waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); }));
+    // The window manager's frame is there.
+    waitFor([&] { return w->window()->frameGeometry() != w->window()->geometry(); }, 2000);
     settle(50);
     screenshot(shot);
     const QStringList unfit = unfitTexts(w);
@@ -162,6 +164,7 @@ TEST_F(Desktop, WindowMenuCascadesTilesAndListsTheWindows)
     }
     EXPECT_EQ(tops.size(), 3) << "every title bar shows";
     EXPECT_EQ(lefts.size(), 3);
+    for (QMdiSubWindow* w : windows) EXPECT_EQ(unfitTexts(w), QStringList()) << "after Cascade";
     screenshot("window-cascade");
 
     windows[1]->showMinimized();

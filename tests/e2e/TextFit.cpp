@@ -148,8 +148,10 @@ QStringList unfitTexts(QWidget* window)
         QString shown = window->windowTitle();
         const QString program = QGuiApplication::applicationDisplayName();
         if (!program.isEmpty() && !shown.contains(program)) shown += QString::fromUtf8(" \u2014 ") + program;
-        if (windowManagerTitleWidth(shown) > window->frameGeometry().width())
-            out << describe(window, QStringLiteral("title"), shown);
+        const int needs = windowManagerTitleWidth(shown);
+        if (needs > window->frameGeometry().width())
+            out << describe(window, QStringLiteral("title"), shown) +
+                       QStringLiteral(" needs %1, has %2").arg(needs).arg(window->frameGeometry().width());
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && !subWindowTitleFits(sub))
         out << describe(sub, QStringLiteral("title"), sub->windowTitle());
