@@ -123,7 +123,7 @@ void checkExports(const kvr::DeploymentData& data, const QString& input, const Q
     if (csvDone) expected << QStringLiteral("out.csv");
     if (ncDone) expected << QStringLiteral("out.nc");
     check(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name) == expected);
-    for (const QString& f : expected) out.remove(f);
+    for (const QString& f : expected) QFile::remove(out.filePath(f));
 }
 }  // namespace
 
