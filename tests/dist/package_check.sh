@@ -53,16 +53,18 @@ changelog_version=$(zcat "$root/x/usr/share/doc/kvr-studio/changelog.gz" | dpkg-
 echo "-- hardening"
 for program in kvr kvrstudio; do
   bin=$root/x/usr/bin/$program
-  file -b "$bin" | grep -q 'pie executable' || fail "$program is not position-independent: $(file -b "$bin")"
-  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
-  readelf -dW "$bin" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' || fail "$program is not linked with -z now"
-  readelf --dyn-syms -W "$bin" | grep -qE ' __[a-z_]+_chk(@|$)' || fail "$program calls no fortified function"
-  readelf --dyn-syms -W "$bin" | grep -q ' __stack_chk_fail' || fail "$program has no stack protector"
+  # Read whole before grep: grep -q would end the pipe early, which pipefail counts as a failure.
+  headers=$(file -b "$bin") segments=$(readelf -lW "$bin") dynamic=$(readelf -dW "$bin") symbols=$(readelf --dyn-syms -W "$bin")
+  grep -q 'pie executable' <<<"$headers" || fail "$program is not position-independent: $headers"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+  grep -qE 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || fail "$program is not linked with -z now"
+  grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "$program calls no fortified function"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
 done
 
 echo "-- lintian"
 # Errors fail the check; warnings and notes are shown for the record.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors (lines E: above)"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors (lines E: above)"
 
 echo "-- extracted programs"
 "$here/smoke.sh" "$root/x/usr/bin"
