@@ -107,7 +107,7 @@ TEST_F(DeploymentWindow, SaveKeepsLinkedFilesItsDataAndTheOldPicture)
         const QString out = home() + QStringLiteral("/old.") + QLatin1String(ext);
         writeFile(out, "the old picture");
         {
-            const FileSizeLimit full(4096);
+            const FileSizeLimit full(256);
             EXPECT_THROW(w->ChartActionSave1Accept(out), Error);
         }
         EXPECT_EQ(readFile(out), "the old picture");

@@ -119,25 +119,20 @@ TEST_F(DeploymentGraph, ExportOverItsOwnDataFileIsRefused)
     const QString file = writeThreeDays(home());
     const QByteArray original = test::readFile(file);
     const QString shown = QDir::toNativeSeparators(file);
-    auto box = [](QWidget* w, QMessageBox::Icon icon) {
-        auto* b = qobject_cast<QMessageBox*>(w);
-        return b && b->icon() == icon;
-    };
     ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(shown));
     ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(shown));
-    ModalAnswer replace([&](QWidget* w) { return box(w, QMessageBox::Warning); },
-                        [](QWidget* w) { click(static_cast<QMessageBox*>(w)->button(QMessageBox::Yes)); });
-    QString said;
-    ModalAnswer error([&](QWidget* w) { return box(w, QMessageBox::Critical); },
-                      [&](QWidget* w) {
-                          said = static_cast<QMessageBox*>(w)->text();
-                          screenshot(QStringLiteral("export-over-its-input"));
-                          click(static_cast<QMessageBox*>(w)->button(QMessageBox::Ok));
-                      });
+    ModalAnswer replace([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                        [](QWidget* w) {
+                            screenshot(QStringLiteral("export-replace-question"));
+                            click(static_cast<QMessageBox*>(w)->button(QMessageBox::Yes));
+                        });
     chooseMenu(bar(), {"Display Type", "Export..."});
-    ASSERT_TRUE(waitFor([&] { return error.answered() && !modal(); }, 20000)) << said.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty() && !modal(); }, 20000));
     EXPECT_TRUE(replace.answered());
-    EXPECT_TRUE(said.contains(shown) && said.contains(QStringLiteral("input file"))) << said.toStdString();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(shown) && errors[0].contains(QStringLiteral("input file")))
+        << errors[0].toStdString();
+    expectedErrors = errors;
     EXPECT_EQ(test::readFile(file), original);
     EXPECT_FALSE(frame().StatusPanel(0)->text().startsWith("Exported")) << frame().StatusPanel(0)->text().toStdString();
     EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".0_KVR*")}, QDir::Files | QDir::Hidden), QStringList());
