@@ -213,11 +213,12 @@ void detachDescriptors(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &target) != 0) return;
     const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) return;
-    const int last = int(std::min<long>(::sysconf(_SC_OPEN_MAX), 65536));
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    const int last = int(limit > 0 ? std::min<long>(limit, 65536) : 1024);
     for (int fd = 0; fd < last; ++fd) {
         struct stat st {};
         if (fd != sink && ::fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
-            ::dup3(sink, fd, O_CLOEXEC);
+            ::dup2(sink, fd);
     }
     ::close(sink);
 }

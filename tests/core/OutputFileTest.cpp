@@ -35,15 +35,6 @@ protected:
         return QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                        QDir::Name);
     }
-    // Opens name_ with the test's input, writes text and commits: the first failure's status.
-    FileResult write(const QByteArray& text, bool overwrite)
-    {
-        OutputFile out;
-        FileResult r = out.open(name_, {overwrite, {input_}});
-        if (!r.ok()) return r;
-        out.device().write(text);
-        return out.commit();
-    }
 
     QString folder_, name_, input_, victim_;
 };
