@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -10,6 +11,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Host.h"
+#include "core/SafeFile.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 
@@ -89,7 +91,12 @@ int cmdTranslate(const QStringList& args)
     if (file.isEmpty()) throw kvr::Error(QStringLiteral("translate: name the binary log (FILE.BIN)"));
 
     const QFileInfo info(file);
-    if (!info.isFile()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    if (!info.exists()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    {
+        // Refused here, by the reader's rule, before anything is asked or made.
+        QFile log;
+        kvr::openForRead(log, file).orThrow();
+    }
     const QString name = info.fileName();
     if (family == 0) family = familyFromName(name);
     if (family == 0)
@@ -119,7 +126,11 @@ int cmdTranslate(const QStringList& args)
     const kvr::TranslateResult result =
         kvr::TranslateLog(index, overwrite ? kvr::OutputPolicy::ReplaceExisting : kvr::OutputPolicy::RefuseExisting);
     switch (result.outcome) {
-        case kvr::TranslateResult::Done: return 0;
+        case kvr::TranslateResult::Done:
+            if (!result.removed.isEmpty())
+                std::fprintf(stderr, "kvr: removed %s, left from an earlier translation\n",
+                             kvr::fileNameList(result.removed).toLocal8Bit().constData());
+            return 0;
         case kvr::TranslateResult::Cancelled:
             std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces existing outputs)\n",
                          result.message.toLocal8Bit().constData());

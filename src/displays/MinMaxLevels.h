@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -37,6 +38,13 @@ private:
 // column's minimum and maximum at the column's time, so no spike is lost at any zoom. A column
 // with only gaps gives one NaN point, which breaks the line. One sample on each side of the
 // range is included so that lines run to the edges. times must be in ascending order.
+// Whether a point of a line, between the points before and after it (NaN for a gap or none),
+// shows only as a mark: a line needs a neighbour to run to.
+inline bool standsAlone(double before, double value, double after)
+{
+    return !std::isnan(value) && std::isnan(before) && std::isnan(after);
+}
+
 struct ChartPoints {
     std::vector<double> keys;
     std::vector<double> values;

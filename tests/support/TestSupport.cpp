@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 
 namespace kvr::test {
 
@@ -58,6 +60,22 @@ bool RecordingHost::translationProgress(const QString&, qint64 done, qint64 reco
     return true;
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void brokenConnectionHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QObject::connect"))) ADD_FAILURE() << "Qt: " << message.toStdString();
+    if (previousHandler) previousHandler(type, context, message);
+}
+}  // namespace
+
+void failOnBrokenConnections()
+{
+    QtMessageHandler previous = qInstallMessageHandler(brokenConnectionHandler);
+    if (previous != brokenConnectionHandler) previousHandler = previous;
+}
+
 ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs)
 {
     QProcess p;
@@ -84,8 +102,11 @@ QByteArray readFile(const QString& path)
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write fixture");
+    // By the system's bytes of the name, so that a test can name a file that is not UTF-8.
+    const int fd = ::open(platform::fileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        throw std::runtime_error("cannot write fixture");
     f.write(bytes);
 }
 

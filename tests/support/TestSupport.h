@@ -54,6 +54,11 @@ public:
     QList<Report> progressReports;
 };
 
+// Installs a Qt message handler that fails the running test on a warning from
+// QObject::connect (a signal that is not wired, which Qt reports only on standard error); every
+// message still reaches the previous handler.
+void failOnBrokenConnections();
+
 // A program run to its end: exit code (-1 when it crashed or outlived the deadline) and output.
 struct ProcessRun {
     int exitCode = -1;
@@ -63,6 +68,7 @@ struct ProcessRun {
 ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs = 120000);
 
 QByteArray readFile(const QString& path);
+// Named as platform::fileNameBytes names it: path may hold a name that is not UTF-8.
 void writeFile(const QString& path, const QByteArray& bytes);
 // A fixture below tests/<subsystem>/data.
 QString fixture(const QString& relative);
