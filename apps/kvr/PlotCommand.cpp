@@ -10,6 +10,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "datafiles/DeploymentData.h"
+#include "displays/plot/ChartPicture.h"
 #include "displays/plot/DeploymentChart.h"
 
 namespace {
@@ -84,9 +85,7 @@ int cmdPlot(const QStringList& args)
         std::fputs(qPrintable(usageLine("plot")), stderr);
         return 2;
     }
-    const QString suffix = QFileInfo(out).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") && suffix != QLatin1String("svg"))
-        throw kvr::Error(QStringLiteral("-o: name a .png, .pdf or .svg file"));
+    if (!kvr::ui::pictureFormat(out)) throw kvr::Error(QStringLiteral("-o: name a .png, .pdf or .svg file"));
 
     kvr::DataReadReport report;
     auto data = std::make_shared<const kvr::DeploymentData>(kvr::readDeployment(file, report));

@@ -6,8 +6,8 @@
 #include "core/Cp1252.h"
 #include "core/Error.h"
 #include "core/Host.h"
+#include "core/OutputFile.h"
 #include "core/Platform.h"
-#include "core/SafeFile.h"
 
 namespace kvr {
 
@@ -220,16 +220,10 @@ void IniFile::save() const
 
     // The whole text goes to a new file that replaces the old one only once it is complete, so
     // a full disk leaves the previous version, never a torn one.
-    QFile temporary;
-    const FileResult made = createTemporaryBeside(temporary, path_);
-    if (made.ok()) {
-        if (platform::entryKind(path_) == platform::EntryKind::Regular)
-            temporary.setPermissions(QFile::permissions(path_));
-        const bool written = temporary.write(bytes) == bytes.size() && temporary.flush();
-        platform::syncToDisk(int(temporary.handle()));  // as QSaveFile did: where it is supported
-        temporary.close();
-        if (written && commitFile(temporary.fileName(), path_).ok()) return;
-        QFile::remove(temporary.fileName());
+    OutputFile out;
+    if (out.open(path_, {true, {}}).ok()) {
+        out.device().write(bytes);
+        if (out.commit().ok()) return;
         throw Error(unable);
     }
     // No file can be added to the folder, though the settings file itself may be writable: it

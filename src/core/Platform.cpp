@@ -13,8 +13,15 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <mutex>
 #endif
 
 namespace kvr::platform {
@@ -141,6 +148,51 @@ QString renameReplacing(const QString& from, const QString& to)
     return QStringLiteral("error %1").arg(GetLastError());
 }
 
+QString renameNoReplace(const QString& from, const QString& to, bool& exists)
+{
+    exists = false;
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                    MOVEFILE_WRITE_THROUGH))
+        return {};
+    const DWORD error = GetLastError();
+    exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return QStringLiteral("error %1").arg(error);
+}
+
+FileIdentity fileIdentity(const QString& path)
+{
+    FileIdentity id;
+    const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return id;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(h, &info)) {
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.valid = true;
+    }
+    CloseHandle(h);
+    return id;
+}
+
+bool processRunning(qint64 pid)
+{
+    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+}
+
+void detachDescriptors(const QString&) {}
+
+// An open file cannot be removed here, and a console's Ctrl+C ends the process without a
+// handler that could run our code safely: temporaries left behind go at the output's next write.
+TemporaryWatch watchTemporary(const QString&) { return nullptr; }
+void forgetTemporary(TemporaryWatch) {}
+
 #else
 
 EntryKind entryKind(const QString& path)
@@ -184,6 +236,141 @@ QString renameReplacing(const QString& from, const QString& to)
 {
     if (::rename(systemName(from).constData(), systemName(to).constData()) == 0) return {};
     return systemText(errno);
+}
+
+QString renameNoReplace(const QString& from, const QString& to, bool& exists)
+{
+    exists = false;
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        exists = errno == EEXIST;
+        return systemText(errno);
+    }
+#endif
+    // A file system without that rename: a second name, which link() never takes over, then
+    // the first one removed.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return {};
+    }
+    const int error = errno;
+    exists = error == EEXIST;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP) return systemText(error);
+    // Nor hard links (FAT, some network shares): look, then rename, the best such a system allows.
+    if (entryKind(to) != EntryKind::Missing) {
+        exists = true;
+        return systemText(EEXIST);
+    }
+    return renameReplacing(from, to);
+}
+
+FileIdentity fileIdentity(const QString& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.valid = true;
+    return id;
+}
+
+void detachDescriptors(const QString& path)
+{
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0) return;
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) return;
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    const int last = int(limit > 0 ? std::min<long>(limit, 65536) : 1024);
+    for (int fd = 0; fd < last; ++fd) {
+        struct stat st {};
+        if (fd != sink && ::fstat(fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            ::dup2(sink, fd);
+    }
+    ::close(sink);
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > qint64(INT_MAX)) return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+namespace {
+// The temporaries a signal handler removes: a list that only grows, its entries reused, each
+// entry's state an atomic that the handler reads without a lock.
+struct WatchedName {
+    enum { Free, Filling, Watched };
+    std::atomic<int> state{Filling};
+    char name[PATH_MAX];
+    WatchedName* next = nullptr;
+};
+std::atomic<WatchedName*> watchedNames{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<WatchedName*>::is_always_lock_free);
+
+void removeWatched()
+{
+    for (WatchedName* w = watchedNames.load(std::memory_order_acquire); w; w = w->next)
+        if (w->state.load(std::memory_order_acquire) == WatchedName::Watched) ::unlink(w->name);
+}
+
+extern "C" void removeTemporariesAndEnd(int sig)
+{
+    removeWatched();
+    // SA_RESETHAND has put the default back: the signal, raised again, ends the process as it
+    // would have, once this handler returns.
+    ::raise(sig);
+}
+
+// Nothing to do: the write that went past the limit fails with EFBIG, and its writer reports
+// it and removes its temporary.
+extern "C" void fileTooLarge(int) {}
+
+void installHandlers()
+{
+    // Only signals left at their default: a signal the caller ignores (nohup) stays ignored.
+    auto install = [](int sig, void (*handler)(int), int flags) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = flags;
+        ::sigaction(sig, &action, nullptr);
+    };
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) install(sig, removeTemporariesAndEnd, SA_RESETHAND);
+    install(SIGXFSZ, fileTooLarge, SA_RESTART);
+}
+}  // namespace
+
+TemporaryWatch watchTemporary(const QString& path)
+{
+    static std::once_flag handlers;
+    std::call_once(handlers, installHandlers);
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (name.size() >= PATH_MAX) return nullptr;
+    WatchedName* w = watchedNames.load(std::memory_order_acquire);
+    for (; w; w = w->next) {
+        int free = WatchedName::Free;
+        if (w->state.compare_exchange_strong(free, WatchedName::Filling)) break;
+    }
+    if (!w) {
+        w = new WatchedName;  // kept for the process's life: the handler may be reading the list
+        w->next = watchedNames.load(std::memory_order_acquire);
+        while (!watchedNames.compare_exchange_weak(w->next, w, std::memory_order_acq_rel)) {
+        }
+    }
+    std::memcpy(w->name, name.constData(), size_t(name.size()) + 1);
+    w->state.store(WatchedName::Watched, std::memory_order_release);
+    return w;
+}
+
+void forgetTemporary(TemporaryWatch watch)
+{
+    if (watch) static_cast<WatchedName*>(watch)->state.store(WatchedName::Free, std::memory_order_release);
 }
 
 #endif

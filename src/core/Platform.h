@@ -52,6 +52,41 @@ bool isLinkError(int error);
 // followed). Empty on success, else the system's text.
 QString renameReplacing(const QString& from, const QString& to);
 
+// Renames from onto to only while no entry has the name to, in one step: of two writers that
+// race for a name, the later one fails. Empty on success, else the system's text; exists is
+// set when the name was taken.
+QString renameNoReplace(const QString& from, const QString& to, bool& exists);
+
+// What makes a file itself, whatever name it is reached by (device and inode where the system
+// has them), following links. Invalid when the path cannot be looked at.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool sameFile(const FileIdentity& other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+};
+FileIdentity fileIdentity(const QString& path);
+
+// False only when the system says no process has the id; true when it cannot tell.
+bool processRunning(qint64 pid);
+
+// Points every descriptor of this process that is open on path's file at the null device:
+// writes through them go nowhere, and the file's space comes free once its name is removed.
+// For a library that cannot close a file it failed to write. Does nothing where the system
+// cannot.
+void detachDescriptors(const QString& path);
+
+// Temporary files that an interruption (SIGINT, SIGTERM, SIGHUP) removes before the process
+// ends as the signal says; the names are kept where a signal handler can reach them. A file
+// size limit makes the write fail (as a full disk does) instead of ending the process, so the
+// writer removes its temporary itself. Where the system has no such signals, nothing is kept.
+using TemporaryWatch = void*;
+TemporaryWatch watchTemporary(const QString& path);
+void forgetTemporary(TemporaryWatch watch);
+
 // The program's root folder when KVR_STUDIO_HOME is not set.
 QString defaultRootFolder();
 // True when the system refuses this account reading and writing path for lack of permission

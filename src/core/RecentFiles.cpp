@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include "core/Error.h"
+#include "core/OutputFile.h"
 #include "core/Paths.h"
 #include "core/Platform.h"
 #include "core/SafeFile.h"
@@ -76,20 +77,11 @@ void writeRecentFiles(const QStringList& list)
 {
     const QString path = recentFilesFile();
     const QString unable = QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path));
-    QFile temporary;
-    createTemporaryBeside(temporary, path).orThrow();
-    const QByteArray bytes = recentFilesText(list);
-    const bool written = temporary.write(bytes) == bytes.size() && temporary.flush();
-    temporary.close();
-    if (!written) {
-        QFile::remove(temporary.fileName());
-        throw Error(unable);
-    }
-    const FileResult done = commitFile(temporary.fileName(), path);
-    if (!done.ok()) {
-        QFile::remove(temporary.fileName());
-        throw Error(done.message.isEmpty() ? unable : done.message);
-    }
+    OutputFile out;
+    out.open(path, {true, {}}).orThrow();
+    out.device().write(recentFilesText(list));
+    const FileResult done = out.commit();
+    if (!done.ok()) throw Error(done.message.isEmpty() ? unable : done.message);
 }
 
 }  // namespace kvr

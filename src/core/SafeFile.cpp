@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include "core/Error.h"
 #include "core/Platform.h"
@@ -101,35 +100,11 @@ FileResult openForRead(QFile& file, const QString& path)
     return adopt(file, path, d, QIODevice::ReadOnly, false);
 }
 
-FileResult createTemporaryBeside(QFile& file, const QString& finalPath, QIODevice::OpenMode extra)
-{
-    const QFileInfo info(finalPath);
-    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
-    FileResult r;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = stem + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 1, 16);
-        r = createNew(file, name, extra);
-        if (r.status != FileStatus::Exists && r.status != FileStatus::IsLink) break;
-    }
-    if (!r.ok()) r.message = QStringLiteral("Cannot create a file beside %1: %2").arg(shown(finalPath), r.message);
-    return r;
-}
-
 FileResult checkReplaceable(const QString& path)
 {
     const EntryKind kind = platform::entryKind(path);
     if (kind == EntryKind::Missing || kind == EntryKind::Regular) return {};
     return refusal(kind, path, true);
-}
-
-FileResult commitFile(const QString& temporary, const QString& finalPath)
-{
-    FileResult r = checkReplaceable(finalPath);
-    if (!r.ok()) return r;
-    const QString error = platform::renameReplacing(temporary, finalPath);
-    if (!error.isEmpty())
-        return {FileStatus::Failed, QStringLiteral("Cannot write %1: %2").arg(shown(finalPath), error)};
-    return {};
 }
 
 }  // namespace kvr

@@ -12,16 +12,19 @@ namespace kvr {
 //     the meantime is not taken over;
 //   - only regular files are opened; a folder, FIFO, device or socket is refused at once
 //     (NotRegular), without waiting for the other end of a FIFO.
+// A whole output (a translation, an export, a picture, a settings file) goes through
+// OutputFile, which builds on these.
 // Each call opens `file` on success and otherwise leaves it closed and returns a message that
 // names the file. The files opened for writing keep their name (file.fileName()); those opened
 // for reading or update are opened on a descriptor, where Qt keeps no name.
 
 enum class FileStatus {
-    Opened,      // done
-    Exists,      // the name is taken and the call may not replace it
-    IsLink,      // the name is a symbolic link
-    NotRegular,  // a folder, FIFO, device or socket has the name
-    Failed       // the system refused: folder missing, no permission, disk full, ...
+    Opened,       // done
+    Exists,       // the name is taken and the call may not replace it
+    IsLink,       // the name is a symbolic link
+    NotRegular,   // a folder, FIFO, device or socket has the name
+    SameAsInput,  // the name is (by whatever name) a file the output is made from
+    Failed        // the system refused: folder missing, no permission, disk full, ...
 };
 
 struct FileResult {
@@ -50,16 +53,8 @@ FileResult openForUpdate(QFile& file, const QString& path);
 // regular file is read: anything else is NotRegular at once. A missing file is Failed.
 FileResult openForRead(QFile& file, const QString& path);
 
-// A new file in finalPath's folder (so that commitFile can rename it into place), open for
-// writing. Its name starts with "." and finalPath's file name.
-FileResult createTemporaryBeside(QFile& file, const QString& finalPath, QIODevice::OpenMode extra = {});
-
 // Whether a file may be put in place at path: Opened when the name is free or a regular file
 // has it, IsLink or NotRegular otherwise.
 FileResult checkReplaceable(const QString& path);
-
-// Renames temporary onto finalPath, replacing a regular file that has the name. A link or a
-// non-regular file there is refused and temporary is left for the caller to remove.
-FileResult commitFile(const QString& temporary, const QString& finalPath);
 
 }  // namespace kvr

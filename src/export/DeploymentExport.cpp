@@ -1,5 +1,6 @@
 #include "export/DeploymentExport.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 #include <QDateTime>
@@ -20,7 +21,8 @@
 
 #include "core/Error.h"
 #include "core/Families.h"
-#include "core/SafeFile.h"
+#include "core/OutputFile.h"
+#include "core/Platform.h"
 #include "export/CfChannels.h"
 
 namespace kvr {
@@ -64,24 +66,28 @@ void appendNumber(QByteArray& out, double v)
     out.append(buf, r.ptr - buf);
 }
 
+QString existsText(const QString& path)
+{
+    return QStringLiteral("\"%1\" exists and is not replaced; --overwrite replaces it.").arg(path);
+}
+
+// The export's own words for a name that is taken, also when another writer took it meanwhile.
+void orThrow(const FileResult& result, const QString& path)
+{
+    if (result.status == FileStatus::Exists) throw Error(existsText(path));
+    result.orThrow();
+}
+
 // The output path's checks before anything is written, then the write under a temporary name
 // beside it, put in place only when write returned.
 template <typename Write>
-void writeInPlace(const QString& path, bool overwrite, Write write)
+void writeInPlace(const QString& path, const QString& input, bool overwrite, Write write)
 {
     checkExportTarget(path, overwrite);
-    QFile temp;
-    createTemporaryBeside(temp, path).orThrow();
-    const QString tempName = temp.fileName();
-    try {
-        write(temp);
-        if (temp.isOpen()) temp.close();
-        commitFile(tempName, path).orThrow();
-    } catch (...) {
-        temp.close();
-        QFile::remove(tempName);
-        throw;
-    }
+    OutputFile out;
+    orThrow(out.open(path, {overwrite, {input}}), path);
+    write(out);
+    orThrow(out.commit(), path);
 }
 
 // Takes a file's rows block by block, in file order, and ends the file with what only the
@@ -96,7 +102,7 @@ public:
 
 class CsvWriter : public DeploymentWriter {
 public:
-    CsvWriter(QFile& file, const QString& shownName, const ExportOptions& options)
+    CsvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options)
         : file_(file), shownName_(shownName), options_(options)
     {
         out_.reserve(1 << 20);
@@ -138,7 +144,7 @@ private:
     {
         // A write cut short (a full disk) gives no reason; the next one fails with it.
         for (qsizetype done = 0; done < out_.size();) {
-            const qint64 n = file_.write(out_.constData() + done, out_.size() - done);
+            const qint64 n = file_.device().write(out_.constData() + done, out_.size() - done);
             if (n <= 0) failed();
             done += n;
         }
@@ -146,21 +152,35 @@ private:
     }
     [[noreturn]] void failed()
     {
-        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(shownName_, file_.errorString()));
+        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(shownName_, file_.writeError()));
     }
 
-    QFile& file_;
+    OutputFile& file_;
     QString shownName_;
     const ExportOptions& options_;
     QByteArray out_;
     bool headed_ = false;
 };
 
+// The HDF5 library under NetCDF prints its whole error stack to standard error at every
+// failure, and its setting is per thread: each thread that writes turns it off, the program's
+// own message says what failed.
+void quietHdf5()
+{
+    // Nor does the library clean up as the process ends: a file let go after a failed write
+    // (see NcFile) would crash it there. Files are closed before.
+    static const bool noCleanUp = H5dont_atexit() >= 0;
+    thread_local const bool quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
+    Q_UNUSED(noCleanUp);
+    Q_UNUSED(quiet);
+}
+
 class NcFile {
 public:
     // file: where the library writes; shownName: the name the operator knows it by.
-    NcFile(const QString& file, const QString& shownName) : path_(shownName)
+    NcFile(const QString& file, const QString& shownName) : file_(file), path_(shownName)
     {
+        quietHdf5();
         errno = 0;
         // A block fills a chunk, which is to go to the file at once: a chunk cache would hold
         // every chunk of the file until it is closed. (The library's setting for the variables
@@ -168,9 +188,12 @@ public:
         check(nc_set_chunk_cache(0, 0, 1.0f));
         check(nc_create(QFile::encodeName(file).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
     }
+    // A file that was not finished is abandoned: a close would first write out what the
+    // library holds, fail as before and leave the file open in the library, which then
+    // crashes as the process ends.
     ~NcFile()
     {
-        if (id_ >= 0) nc_close(id_);
+        if (id_ >= 0) abandon();
     }
     int id() const { return id_; }
     // The library says only "HDF error" when the disk is full: the system's reason, when a
@@ -178,6 +201,7 @@ public:
     void check(int status) const
     {
         if (status == NC_NOERR) return;
+        failed_ = true;
         QString reason = QString::fromUtf8(nc_strerror(status));
         if (status < 0 && errno != 0)
             reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -201,14 +225,33 @@ public:
     }
     void close()
     {
-        const int id = id_;
+        const int status = nc_close(id_);
+        if (status != NC_NOERR) {
+            const int error = errno;  // the reason, for check
+            abandon();
+            errno = error;
+        }
         id_ = -1;
-        check(nc_close(id));
+        check(status);
     }
 
 private:
+    // A file that is not finished is not wanted. After a failed write the library cannot close
+    // it: its close writes out what it holds, fails again, and then crashes (at once, or as the
+    // process ends). Such a file is let go instead: the library's descriptors of it are pointed
+    // at the null device, so that its space comes free once its name is removed.
+    void abandon()
+    {
+        if (failed_)
+            platform::detachDescriptors(file_);
+        else
+            nc_abort(id_);
+        id_ = -1;
+    }
+    QString file_;
     QString path_;
     int id_ = -1;
+    mutable bool failed_ = false;  // a call failed: the file cannot be closed
 };
 
 QString isoText(double seconds)
@@ -231,6 +274,7 @@ public:
     void append(const DeploymentData& block) override
     {
         if (block.rowCount() == 0) return;
+        quietHdf5();
         errno = 0;
         define(block);
         const size_t start = rows_, count = size_t(block.rowCount());
@@ -487,16 +531,14 @@ void requireKnownFamily(const DeploymentData& data)
 
 // Runs write(writer) with the writer of options.format on the temporary file beside path.
 template <typename Write>
-void exportTo(const QString& path, const ExportOptions& options, Write write)
+void exportTo(const QString& input, const QString& path, const ExportOptions& options, Write write)
 {
-    writeInPlace(path, options.overwrite, [&](QFile& temp) {
+    writeInPlace(path, input, options.overwrite, [&](OutputFile& out) {
         if (options.format == ExportFormat::Csv) {
-            CsvWriter writer(temp, path, options);
+            CsvWriter writer(out, path, options);
             write(writer);
         } else {
-            const QString name = temp.fileName();
-            temp.close();
-            NetCdfWriter writer(name, path, options);
+            NetCdfWriter writer(out.temporaryName(), path, options);
             write(writer);
         }
     });
@@ -506,8 +548,7 @@ void exportTo(const QString& path, const ExportOptions& options, Write write)
 void checkExportTarget(const QString& path, bool overwrite)
 {
     const QFileInfo info(path);
-    if (!overwrite && (info.exists() || info.isSymLink()))
-        throw Error(QStringLiteral("\"%1\" exists and is not replaced; --overwrite replaces it.").arg(path));
+    if (!overwrite && (info.exists() || info.isSymLink())) throw Error(existsText(path));
     checkReplaceable(path).orThrow();
 }
 
@@ -528,7 +569,7 @@ QString defaultExportName(const QString& source, ExportFormat format)
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)
 {
     requireKnownFamily(data);
-    exportTo(path, options, [&](DeploymentWriter& writer) {
+    exportTo(data.fileName, path, options, [&](DeploymentWriter& writer) {
         writer.append(data);
         writer.finish(data);
     });
@@ -537,7 +578,7 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
 {
     // The target is checked and its temporary file made before the file is read.
-    exportTo(path, options, [&](DeploymentWriter& writer) {
+    exportTo(fileName, path, options, [&](DeploymentWriter& writer) {
         WriterThread thread(writer);
         const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
                                                           [&](DeploymentData& block) { thread.append(block); });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +18,8 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Host.h"
+#include "core/OutputFile.h"
 #include "core/ParameterSets.h"
-#include "core/SafeFile.h"
 #include "seawater/CALCULATIONS.h"
 #include "seawater/LogNames.h"
 #include "seawater/LogText.h"
@@ -110,13 +111,13 @@ class TextOut {
 public:
     static constexpr qint64 Capacity = 1 << 18;
 
-    // Returns the temporary name.
-    QString create(const QString& finalName)
+    // Writes to file from now on, opened for finalName; made from the binary log.
+    void create(OutputFile& file, const QString& finalName, const QString& log)
     {
         finalName_ = finalName;
-        createTemporaryBeside(file_, finalName, QIODevice::Unbuffered).orThrow();
+        file.open(finalName, {true, {log}}).orThrow();
+        file_ = &file;
         if (!buf_) buf_.reset(new char[Capacity]);
-        return file_.fileName();
     }
     // Room for n more bytes at the returned pointer; hand the end back through commit().
     char* reserve(qint64 n)
@@ -141,11 +142,13 @@ public:
         writeRaw(buf_.get(), used_);
         used_ = 0;
     }
+    // Everything written to the file; it is put in place later.
     void close()
     {
-        if (!file_.isOpen()) return;
+        if (!file_) return;
         flush();
-        file_.close();
+        if (!file_->flush()) failed();
+        file_ = nullptr;
     }
     // After a failure: whatever fails here is ignored.
     void closeQuietly() noexcept
@@ -155,17 +158,20 @@ public:
         } catch (...) {
         }
         used_ = 0;
-        file_.close();
+        file_ = nullptr;
     }
 
 private:
     void writeRaw(const char* data, qint64 n)
     {
-        if (n > 0 && file_.write(data, n) != n)
-            throw Error(QStringLiteral("cannot write %1: %2").arg(finalName_, file_.errorString()));
+        if (n > 0 && file_->device().write(data, n) != n) failed();
+    }
+    [[noreturn]] void failed()
+    {
+        throw Error(QStringLiteral("cannot write %1: %2").arg(finalName_, file_->writeError()));
     }
 
-    QFile file_;
+    OutputFile* file_ = nullptr;
     QString finalName_;
     std::unique_ptr<char[]> buf_;  // made on create
     qint64 used_ = 0;
@@ -193,12 +199,6 @@ private:
 };
 
 const QString HeaderName = QStringLiteral("Header.Txt");
-
-// A file written under a temporary name, waiting to be put in place.
-struct PendingFile {
-    QString temporary;
-    QString final;
-};
 
 // The operator stopped the translation at its progress report.
 struct Stopped {};
@@ -233,8 +233,8 @@ public:
         log_.close();
         out_.closeQuietly();
         header_.closeQuietly();
-        // Whatever was not put in place goes: a failed translation leaves nothing behind.
-        for (const PendingFile& f : pending_) QFile::remove(f.temporary);
+        // Whatever was not put in place goes (OutputFile's destructor): a failed translation
+        // leaves nothing behind.
     }
 
     TranslateResult run();
@@ -253,7 +253,9 @@ private:
 
     const int index_;
     const OutputPolicy policy_;
-    QList<PendingFile> pending_;  // Header.Txt first, then the outputs in order
+    // Written under temporary names, waiting to be put in place: Header.Txt first, then the
+    // outputs in order.
+    std::deque<std::unique_ptr<OutputFile>> pending_;
     AppState& st_ = state();
     LogReader log_;
     TextOut out_;
@@ -280,7 +282,7 @@ TranslateResult Translation::run()
     firstOutput_ = st_.CurrentFileName;
 
     host().setStatus(1, st_.CurrentFileName);
-    pending_.append({header_.create(HeaderName), HeaderName});
+    header_.create(*pending_.emplace_back(std::make_unique<OutputFile>()), HeaderName, logName_);
     createOutput();
     log_.open(logName_);
     host().setStatus(0, QString::number(log_.size()));
@@ -349,7 +351,7 @@ QStringList Translation::removeEarlierOutputs()
 TranslateResult Translation::stopped()
 {
     out_.closeQuietly();
-    if (!pending_.isEmpty()) QFile::remove(pending_.takeLast().temporary);
+    if (!pending_.empty()) pending_.pop_back();
     if (auto refused = commit()) return *refused;
     return {TranslateResult::Cancelled,
             written_.isEmpty() ? QStringLiteral("Translation cancelled: no file was complete")
@@ -390,7 +392,10 @@ std::optional<TranslateResult> Translation::resolveOutputName()
     }
 }
 
-void Translation::createOutput() { pending_.append({out_.create(st_.CurrentFileName), st_.CurrentFileName}); }
+void Translation::createOutput()
+{
+    out_.create(*pending_.emplace_back(std::make_unique<OutputFile>()), st_.CurrentFileName, logName_);
+}
 
 // Puts every file in place once all of their names have been checked, so that a refusal
 // writes none of them.
@@ -398,13 +403,14 @@ std::optional<TranslateResult> Translation::commit()
 {
     const QString log = QFileInfo(logName_).canonicalFilePath();
     QStringList existing;
-    for (const PendingFile& f : pending_) {
-        checkReplaceable(f.final).orThrow();
-        const QFileInfo info(f.final);
+    for (const auto& f : pending_) {
+        const QString& final = f->path();
+        checkReplaceable(final).orThrow();
+        const QFileInfo info(final);
         if (!info.exists()) continue;
         if (info.canonicalFilePath() == log)
-            throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(f.final));
-        if (f.final != HeaderName) existing.append(fileNameOnly(f.final));
+            throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(final));
+        if (final != HeaderName) existing.append(fileNameOnly(final));
     }
     if (policy_ == OutputPolicy::RefuseExisting && !existing.isEmpty())
         return TranslateResult{TranslateResult::Cancelled,
@@ -413,10 +419,10 @@ std::optional<TranslateResult> Translation::commit()
                                                                               : QStringLiteral(" exist and were not "
                                                                                                "overwritten")),
                                {}};
-    while (!pending_.isEmpty()) {
-        commitFile(pending_.front().temporary, pending_.front().final).orThrow();
-        written_.append(fileNameOnly(pending_.front().final));
-        pending_.removeFirst();
+    while (!pending_.empty()) {
+        pending_.front()->commit().orThrow();
+        written_.append(fileNameOnly(pending_.front()->path()));
+        pending_.pop_front();
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DisplayFixture.h"
+#include "core/Error.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Platform.h"
@@ -78,6 +79,45 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
         EXPECT_GT(QFileInfo(out).size(), 1000) << ext;
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// The chart's "Save..." puts a picture where the operator meant or nowhere: never through a
+// link, never over the data file on show, never a cut-off picture over a whole one.
+TEST_F(DeploymentWindow, SaveKeepsLinkedFilesItsDataAndTheOldPicture)
+{
+    // Named as a picture: the save dialog lets the operator pick the data file itself.
+    const QString data = home() + QStringLiteral("/0_KVR_0473_000000.png");
+    ASSERT_TRUE(QFile::rename(writeDeployment(home(), 2000, 7), data));
+    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), data, -1);
+    ASSERT_TRUE(w);
+    const QByteArray original = readFile(data);
+    const QString other = home() + QStringLiteral("/other.TXT");
+    writeFile(other, "another data file");
+    const QString link = home() + QStringLiteral("/link.png");
+    ASSERT_TRUE(QFile::link(other, link));
+    for (const QString& target : {data, link}) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            w->ChartActionSave1Accept(target);
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(target)) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(readFile(data), original);
+    EXPECT_EQ(readFile(other), "another data file");
+
+    for (const char* ext : {"png", "pdf", "svg"}) {
+        SCOPED_TRACE(ext);
+        const QString out = home() + QStringLiteral("/old.") + QLatin1String(ext);
+        writeFile(out, "the old picture");
+        {
+            const FileSizeLimit full(256);
+            EXPECT_THROW(w->ChartActionSave1Accept(out), Error);
+        }
+        EXPECT_EQ(readFile(out), "the old picture");
+        EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".old.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(DeploymentWindow, AnOffscreenPictureHasAColumnForEveryPixel)

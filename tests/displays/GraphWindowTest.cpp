@@ -363,6 +363,19 @@ TEST_F(GraphWindow, SaveWritesAPngImage)
     w->ChartActionSave1Accept(name);
     EXPECT_TRUE(readFile(name + ".png").startsWith("\x89PNG"));
     EXPECT_THROW(w->ChartActionSave1Accept(home() + "/missing/chart.png"), Error);
+
+    // Never through a link, never a cut-off picture over a whole one.
+    const QString other = home() + "/other.TXT";
+    writeFile(other, "a data file");
+    ASSERT_TRUE(QFile::link(other, home() + "/link.png"));
+    EXPECT_THROW(w->ChartActionSave1Accept(home() + "/link.png"), Error);
+    EXPECT_EQ(readFile(other), "a data file");
+    {
+        const FileSizeLimit full(1024);
+        EXPECT_THROW(w->ChartActionSave1Accept(name), Error);
+    }
+    EXPECT_TRUE(readFile(name + ".png").startsWith("\x89PNG"));
+    EXPECT_GT(readFile(name + ".png").size(), 1024);
 }
 
 }  // namespace

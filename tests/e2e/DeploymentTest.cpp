@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cmath>
 
 #include "E2ETest.h"
@@ -108,6 +110,32 @@ TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
     EXPECT_TRUE(lines[2001].startsWith("2023-02-02T09:20:00Z,")) << lines[2001].constData();
     EXPECT_TRUE(lines[2001].endsWith(",80")) << lines[2001].constData();
     EXPECT_TRUE(lines[3 * 1440].startsWith("2023-02-03T23:59:00Z,")) << lines[3 * 1440].constData();
+}
+
+// The operator names the data file itself as the export's output and answers Yes to the save
+// dialog's "replace?": the export is refused with the file's name, and the data file stays.
+TEST_F(DeploymentGraph, ExportOverItsOwnDataFileIsRefused)
+{
+    const QString file = writeThreeDays(home());
+    const QByteArray original = test::readFile(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(shown));
+    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(shown));
+    ModalAnswer replace([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                        [](QWidget* w) {
+                            screenshot(QStringLiteral("export-replace-question"));
+                            click(static_cast<QMessageBox*>(w)->button(QMessageBox::Yes));
+                        });
+    chooseMenu(bar(), {"Display Type", "Export..."});
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty() && !modal(); }, 20000));
+    EXPECT_TRUE(replace.answered());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(shown) && errors[0].contains(QStringLiteral("input file")))
+        << errors[0].toStdString();
+    expectedErrors = errors;
+    EXPECT_EQ(test::readFile(file), original);
+    EXPECT_FALSE(frame().StatusPanel(0)->text().startsWith("Exported")) << frame().StatusPanel(0)->text().toStdString();
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".0_KVR*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 // Readable values in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QRect& r, std::ostream* os)
 {
     *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();

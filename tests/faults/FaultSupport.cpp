@@ -57,7 +57,7 @@ KvrProcess::KvrProcess(const QStringList& args, qint64 fileSizeLimit, const QStr
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
         }
-        ::signal(SIGTERM, SIG_DFL);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
         const int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
         ::dup2(fds[1], 1);

@@ -1,11 +1,19 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "core/Host.h"
+
+#include <ostream>
+
+// Readable texts in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace kvr::test {
 
@@ -69,5 +77,19 @@ QString fixture(const QString& relative);
 // folder/0_KVR_0473_000000.000: speed 0.5, direction 90, pressure 10 with one spike of 99 at row
 // `spike`, temperature a text that is no number in every 10th row.
 QString writeDeployment(const QString& folder, int rows, int spike);
+
+// While it lives, no file of this process grows past `bytes`: a write beyond fails with EFBIG,
+// as on a full disk (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
 
 }  // namespace kvr::test

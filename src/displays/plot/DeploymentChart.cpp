@@ -1,12 +1,11 @@
 #include "displays/plot/DeploymentChart.h"
 
 #include <QFileInfo>
-#include <QPainter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <thread>
 
 #include "core/Error.h"
+#include "displays/plot/ChartPicture.h"
 
 namespace kvr::ui {
 
@@ -118,7 +117,8 @@ qsizetype DeploymentChart::nearestRow(double t) const
 
 void DeploymentChart::save(const QString& path, int width, int height)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const std::optional<PictureFormat> format = pictureFormat(path);
+    if (!format) throw Error(QStringLiteral("\"%1\": a picture is written as .png, .pdf or .svg.").arg(path));
     // Lay the chart out at the picture's size first, so the pixel columns are the picture's:
     // a chart that is not on screen gets no resize event, so its viewport is set here.
     chart_->resize(width, height);
@@ -126,27 +126,7 @@ void DeploymentChart::save(const QString& path, int width, int height)
     chart_->replot(QCustomPlot::rpImmediateRefresh);
     redraw();
     chart_->replot(QCustomPlot::rpImmediateRefresh);
-    bool ok = false;
-    if (suffix == QLatin1String("png")) {
-        ok = chart_->savePng(path, width, height);
-    } else if (suffix == QLatin1String("pdf")) {
-        ok = chart_->savePdf(path, width, height);
-    } else if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(QSize(width, height));
-        svg.setViewBox(QRect(0, 0, width, height));
-        svg.setTitle(QFileInfo(data_->fileName).fileName());
-        QCPPainter painter;
-        ok = painter.begin(&svg);
-        if (ok) {
-            chart_->toPainter(&painter, width, height);
-            ok = painter.end();
-        }
-    } else {
-        throw Error(QStringLiteral("\"%1\": a picture is written as .png, .pdf or .svg.").arg(path));
-    }
-    if (!ok) throw Error(QStringLiteral("The chart cannot be saved as \"%1\".").arg(path));
+    saveChartPicture(chart_, path, *format, width, height, {data_->fileName}, QFileInfo(data_->fileName).fileName());
 }
 
 }  // namespace kvr::ui

@@ -17,6 +17,7 @@
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
 #include "displays/plot/ChartLook.h"
+#include "displays/plot/ChartPicture.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 
@@ -211,8 +212,9 @@ void TMDIGraph::ChartActionSave1Accept(const QString& fileName)
 {
     QString name = fileName;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
-    if (!Chart1->savePng(name))
-        throw Error(QStringLiteral("The chart cannot be saved as \"%1\".").arg(QDir::toNativeSeparators(name)));
+    const QString shown = state().CurrentFileName;
+    saveChartPicture(Chart1, name, PictureFormat::Png, Chart1->width(), Chart1->height(),
+                     shown.isEmpty() ? QStringList() : QStringList{shown}, QFileInfo(shown).fileName());
 }
 
 TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg)

@@ -1,0 +1,230 @@
+#include "core/OutputFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <mutex>
+
+namespace kvr {
+
+namespace {
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// "." + the final file name + "." + the writer's process id + "-" + a random number: hidden,
+// beside the final name (a rename does not cross file systems), and telling whose it is.
+QString temporaryPrefix(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+}
+
+// The temporaries of this process's open outputs: a stale check never takes them.
+std::mutex ownMutex;
+QSet<QString> ownTemporaries;
+
+void own(const QString& name, bool held)
+{
+    const QString key = QFileInfo(name).absoluteFilePath();
+    const std::lock_guard lock(ownMutex);
+    if (held)
+        ownTemporaries.insert(key);
+    else
+        ownTemporaries.remove(key);
+}
+
+bool owned(const QString& name)
+{
+    const QString key = QFileInfo(name).absoluteFilePath();
+    const std::lock_guard lock(ownMutex);
+    return ownTemporaries.contains(key);
+}
+
+QString sameFileText(const QString& path, const QString& input)
+{
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+        return QStringLiteral("%1 is the input file itself: it was not overwritten.").arg(shown(path));
+    return QStringLiteral("%1 is the input file %2 itself: it was not overwritten.").arg(shown(path), shown(input));
+}
+}  // namespace
+
+// Writes through one buffer to the temporary file; the first failed write is kept, and every
+// later write fails, so a file with a hole in it can never be committed.
+class OutputFile::Device : public QIODevice {
+public:
+    explicit Device(QFile& file) : file_(file)
+    {
+        buffer_.reserve(Capacity);
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool flushBuffer()
+    {
+        const bool ok = writeAll(buffer_.constData(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+    const QString& failure() const { return failure_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (!failure_.isEmpty()) return -1;
+        if (buffer_.size() + len > Capacity && !flushBuffer()) return -1;
+        if (len >= Capacity) return writeAll(data, len) ? len : -1;
+        buffer_.append(data, len);
+        return len;
+    }
+
+private:
+    static constexpr qsizetype Capacity = 1 << 18;
+    bool writeAll(const char* data, qint64 len)
+    {
+        if (!failure_.isEmpty()) return false;
+        while (len > 0) {
+            const qint64 n = file_.write(data, len);
+            if (n <= 0) {
+                failure_ = file_.errorString();
+                if (failure_.isEmpty()) failure_ = QStringLiteral("the system wrote nothing");
+                setErrorString(failure_);
+                return false;
+            }
+            data += n;
+            len -= n;
+        }
+        return true;
+    }
+
+    QFile& file_;
+    QByteArray buffer_;
+    QString failure_;
+};
+
+OutputFile::OutputFile() = default;
+OutputFile::~OutputFile() { abandon(); }
+
+FileResult OutputFile::check(bool before) const
+{
+    FileResult r = checkReplaceable(path_);
+    if (!r.ok()) return r;
+    const platform::FileIdentity target = platform::fileIdentity(path_);
+    if (!target.valid) return {};
+    for (const QString& input : options_.inputs)
+        if (target.sameFile(platform::fileIdentity(input)))
+            return {FileStatus::SameAsInput, sameFileText(path_, input)};
+    if (before && !options_.overwrite)
+        return {FileStatus::Exists, QStringLiteral("%1 already exists.").arg(shown(path_))};
+    return {};
+}
+
+FileResult OutputFile::open(const QString& path, const OutputOptions& options)
+{
+    abandon();
+    path_ = path;
+    options_ = options;
+    const FileResult checked = check(true);
+    if (!checked.ok()) return checked;
+    for (const QString& stale : staleTemporaries(path)) QFile::remove(stale);
+
+    const QString prefix =
+        temporaryPrefix(path) + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+    FileResult r;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 1, 16);
+        // Watched before it exists: an interruption right after its creation still removes it.
+        watch_ = platform::watchTemporary(name);
+        r = createNew(file_, name, QIODevice::Unbuffered);
+        if (r.ok()) break;
+        platform::forgetTemporary(watch_);
+        watch_ = nullptr;
+        if (r.status != FileStatus::Exists && r.status != FileStatus::IsLink) break;
+    }
+    if (!r.ok()) {
+        r.message = QStringLiteral("Cannot create a file beside %1: %2").arg(shown(path), r.message);
+        return r;
+    }
+    own(file_.fileName(), true);
+    if (platform::entryKind(path) == platform::EntryKind::Regular) file_.setPermissions(QFile::permissions(path));
+    device_ = std::make_unique<Device>(file_);
+    return {};
+}
+
+QIODevice& OutputFile::device() { return *device_; }
+
+bool OutputFile::flush() { return device_ && device_->flushBuffer(); }
+
+QString OutputFile::writeError() const { return device_ ? device_->failure() : QString(); }
+
+FileResult OutputFile::fail(const FileResult& result)
+{
+    abandon();
+    return result;
+}
+
+FileResult OutputFile::commit()
+{
+    if (!isOpen()) return {FileStatus::Failed, QStringLiteral("Cannot write %1: it is not open.").arg(shown(path_))};
+    auto failed = [&](const QString& reason) {
+        return fail({FileStatus::Failed, QStringLiteral("Cannot write %1: %2").arg(shown(path_), reason)});
+    };
+    if (!flush()) return failed(device_->failure());
+    // On the disk before it takes the name: a crash after the rename must not find it empty.
+    if (!platform::syncToDisk(int(file_.handle()))) return failed(qt_error_string(errno));
+    file_.unsetError();
+    file_.close();
+    if (file_.error() != QFileDevice::NoError) return failed(file_.errorString());
+
+    const FileResult checked = check(false);
+    if (!checked.ok()) return fail(checked);
+    const QString temporary = file_.fileName();
+    bool exists = false;
+    const QString error = options_.overwrite ? platform::renameReplacing(temporary, path_)
+                                             : platform::renameNoReplace(temporary, path_, exists);
+    if (exists) return fail({FileStatus::Exists, QStringLiteral("%1 already exists.").arg(shown(path_))});
+    if (!error.isEmpty()) return failed(error);
+    platform::forgetTemporary(watch_);
+    watch_ = nullptr;
+    own(temporary, false);
+    device_.reset();
+    return {};
+}
+
+void OutputFile::abandon()
+{
+    device_.reset();
+    if (file_.fileName().isEmpty()) return;
+    const QString temporary = file_.fileName();
+    file_.close();
+    if (owned(temporary)) {
+        QFile::remove(temporary);
+        own(temporary, false);
+    }
+    platform::forgetTemporary(watch_);
+    watch_ = nullptr;
+    file_.setFileName(QString());
+}
+
+QStringList staleTemporaries(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\.(\\d+)-[0-9a-f]+$").arg(QRegularExpression::escape(info.fileName())));
+    const qint64 self = QCoreApplication::applicationPid();
+    QStringList stale;
+    const QDir folder(info.path());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) continue;
+        const QString full = folder.filePath(name);
+        const qint64 pid = m.captured(1).toLongLong();
+        const bool live = pid == self ? owned(full) : platform::processRunning(pid);
+        if (!live && platform::entryKind(full) == platform::EntryKind::Regular) stale.append(full);
+    }
+    return stale;
+}
+
+}  // namespace kvr
