@@ -22,10 +22,17 @@ QCPRange valueRange(QCPGraph* g)
 TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
 {
     const QString file = writeDeployment(home(), 100000, 54321);
+    // On the screen: a chart lays itself out for the size it is shown at.
+    frame().resize(1000, 700);
+    frame().show();
+    QApplication::processEvents();
     ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
     ASSERT_TRUE(w);
     w->parentWidget()->resize(800, 480);
     QApplication::processEvents();
+    // The graphs make their points as they are drawn.
+    auto draw = [&] { w->Chart1->replot(QCustomPlot::rpImmediateRefresh); };
+    draw();
     EXPECT_EQ(w->objectName(), "MDIDeployment");
     ASSERT_EQ(w->Chart1->graphCount(), 4);
     const QStringList titles = {"SPEED;M/SEC", "DIRECTION;DEG", "PRESSURE;DBAR", "TEMPERATURE;C"};
@@ -45,6 +52,7 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
     // Zoomed into 20 seconds: the samples themselves; the gaps stay gaps, never zeros.
     const double t0 = w->plot().data().times[1000];
     w->plot().setRange(t0, t0 + 20);
+    draw();
     EXPECT_EQ(pressure->dataCount(), 23);
     QCPGraph* temperature = w->Chart1->graph(3);
     int gaps = 0;

@@ -215,10 +215,10 @@ void styleBottomAxis(QCustomPlot* chart)
     x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
 }
 
-QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title)
+QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make)
 {
     QCPAxis* axis = chart->axisRect()->addAxis(QCPAxis::atLeft);
-    QCPGraph* g = chart->addGraph(chart->xAxis, axis);
+    QCPGraph* g = make ? make(chart->xAxis, axis) : chart->addGraph(chart->xAxis, axis);
     g->setName(title);
     g->setLineStyle(QCPGraph::lsLine);
     g->setAdaptiveSampling(true);
