@@ -17,6 +17,7 @@
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
+#include "link/ui/SELECTION_4.h"
 #include "support/TestSupport.h"
 
 namespace kvr::e2e {
@@ -163,6 +164,14 @@ void expectSpikeAndBandOnScreen(ui::TMDIDeployment* w)
     EXPECT_LT(thin, counted / 20) << thin << " of " << counted << " columns show a line, not the band of the noise";
 }
 
+// The pointer moved over w to pos: the real pointer, and the move as the window system hands it
+// to the program (a warped pointer's own motion event is not always passed on by the X server).
+void pointTo(QWidget* w, QPoint pos)
+{
+    QCursor::setPos(w->mapToGlobal(pos));
+    QTest::mouseMove(w, pos);
+}
+
 void expectTruePicture(ui::TMDIDeployment* w, const char* how)
 {
     SCOPED_TRACE(how);
@@ -174,6 +183,16 @@ void expectTruePicture(ui::TMDIDeployment* w, const char* how)
 
 class DeploymentPicture : public E2ETest {
 protected:
+    void SetUp() override
+    {
+        E2ETest::SetUp();
+        // The welcome page stands in the work area at the start; the operator closes it before
+        // working the charts under it.
+        ui::TSelection4* welcome = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }));
+        sub(welcome)->close();
+        ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() == nullptr; }));
+    }
     ui::TMDIDeployment* openFromMenu(const QString& file)
     {
         ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(file)));
@@ -288,6 +307,7 @@ TEST_F(DeploymentPicture, TheReadoutTellsWhatAColumnHolds)
     ui::TMDIDeployment* w = openFromMenu(file);
     ASSERT_NE(w, nullptr);
     sub(w)->resize(1000, 600);
+    area()->setActiveSubWindow(sub(w));
     settle(100);
     const DeploymentData& d = w->plot().data();
     QCustomPlot* chart = w->Chart1;
@@ -296,7 +316,7 @@ TEST_F(DeploymentPicture, TheReadoutTellsWhatAColumnHolds)
 
     // Three pixels beside the spike the cursor snaps to it and reads out its column: a span of
     // samples and the speed's extremes, the spike among them.
-    QCursor::setPos(chart->mapToGlobal(QPoint(x + 3, y)));
+    pointTo(chart, QPoint(x + 3, y));
     ASSERT_TRUE(waitFor([&] { return w->Readout->text().contains("9.999"); })) << w->Readout->text().toStdString();
     const QString text = w->Readout->text();
     EXPECT_TRUE(text.contains(" samples)")) << text.toStdString();
@@ -309,7 +329,7 @@ TEST_F(DeploymentPicture, TheReadoutTellsWhatAColumnHolds)
     settle(100);
     ASSERT_NEAR(chart->xAxis->range().size(), 40, 1e-6);
     const QPoint single(int(std::lround(chart->xAxis->coordToPixel(d.times[spikeRow + 5]))), y);
-    QCursor::setPos(chart->mapToGlobal(single));
+    pointTo(chart, single);
     ASSERT_TRUE(waitFor([&] { return !w->Readout->text().contains("samples"); }))
         << w->Readout->text().toStdString() << " at " << single.x() << " pointer "
         << chart->mapFromGlobal(QCursor::pos()).x();
@@ -321,12 +341,16 @@ TEST_F(DeploymentPicture, TheReadoutTellsWhatAColumnHolds)
 TEST_F(DeploymentPicture, KeysAndMouseAsInChartsPeopleKnow)
 {
     const QString file = writeSpikeAndStep(home());
-    ui::TMDIDeployment* w = openFromMenu(file);
+    // Opened without the file dialog (the menu's way is tested above): after a file dialog the
+    // frame can hold the window system's focus without being Qt's active window until the
+    // window manager focuses it again, which a synthesised click does not ask it to do.
+    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
     ASSERT_NE(w, nullptr);
     sub(w)->resize(1000, 600);
+    area()->setActiveSubWindow(sub(w));
     QCustomPlot* chart = w->Chart1;
     const QCPRange all = w->plot().fullRange();
-    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == frame().windowHandle(); }));
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &frame(); }));
     click(chart, chart->axisRect()->rect().center());
     ASSERT_TRUE(waitFor([&] { return chart->hasFocus(); })) << "a click gives the chart the keys";
     auto range = [&] { return chart->xAxis->range(); };
