@@ -25,11 +25,16 @@ public:
 
 }  // namespace
 
-// "FILE:N: Invalid Data Format" for the first rejected lines, then the total.
+// "FILE:N: Invalid Data Format" for the first rejected lines, then the total; and where the
+// times go backwards.
 void printRejects(const QString& file, const kvr::DataReadReport& report)
 {
-    if (report.rejectCount == 0) return;
     const QByteArray name = file.toLocal8Bit();
+    if (report.backwardsLine > 0) {
+        std::fprintf(stderr, "%s: %s\n", name.constData(), kvr::backwardsTimeText(report).toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    if (report.rejectCount == 0) return;
     const QByteArray invalid = kvr::invalidDataFormatText().toLocal8Bit();
     for (const kvr::RejectedLine& r : report.rejects)
         std::fprintf(stderr, "%s:%lld: %s\n", name.constData(), static_cast<long long>(r.line), invalid.constData());

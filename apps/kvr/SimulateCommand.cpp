@@ -6,14 +6,15 @@
 #include "LinkSupport.h"
 #include "core/Error.h"
 #include "core/Families.h"
+#include "core/SafeFile.h"
 #include "sim/Simulator.h"
 
 namespace {
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw kvr::Error(QStringLiteral("simulate: cannot read %1: %2").arg(path, f.errorString()));
+    QFile f;
+    const kvr::FileResult opened = kvr::openForRead(f, path);
+    if (!opened.ok()) throw kvr::Error(QStringLiteral("simulate: ") + opened.message);
     return f.readAll();
 }
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -10,6 +11,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Host.h"
+#include "core/SafeFile.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 
@@ -89,7 +91,12 @@ int cmdTranslate(const QStringList& args)
     if (file.isEmpty()) throw kvr::Error(QStringLiteral("translate: name the binary log (FILE.BIN)"));
 
     const QFileInfo info(file);
-    if (!info.isFile()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    if (!info.exists()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    {
+        // Refused here, by the reader's rule, before anything is asked or made.
+        QFile log;
+        kvr::openForRead(log, file).orThrow();
+    }
     const QString name = info.fileName();
     if (family == 0) family = familyFromName(name);
     if (family == 0)

@@ -8,6 +8,7 @@
 #include "CommandHelp.h"
 #include "Commands.h"
 #include "core/Error.h"
+#include "core/Platform.h"
 
 namespace {
 void print(const QString& text, FILE* to) { std::fputs(text.toLocal8Bit().constData(), to); }
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QStringList args = app->arguments().mid(1);
+    QStringList args = kvr::platform::arguments(argc, argv);
     if (args.isEmpty()) {
         print(usageText(), stderr);
         return 2;

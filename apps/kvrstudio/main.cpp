@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/ui/KvrApplication.h"
 #include "frame/Forms.h"
 #include "frame/MAINROUTINE.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     // Wayland desktops match the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmoor.kvrstudio"));
     QString file;  // Qt has taken its own options out
-    for (const QString& arg : app.arguments().mid(1)) {
+    for (const QString& arg : kvr::platform::arguments(argc, argv)) {
         if (!arg.startsWith(QLatin1Char('-'))) {
             file = arg;
             break;

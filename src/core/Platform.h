@@ -1,11 +1,29 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 // Everything that differs between operating systems: the few system calls that Qt does not
 // offer (opening a file without following a final symbolic link and without blocking on a
 // FIFO, and a rename that replaces its target), and the default folder and serial devices.
 // SafeFile and the settings writer build on the calls; nothing else calls the system for files.
 namespace kvr::platform {
+
+// A file name as the program holds it and as the system's bytes. UTF-8, except that a byte
+// which is no part of valid UTF-8 (a name written in Latin-1, say) is held as U+DC80 + byte and
+// given back as that byte: Qt's own conversion makes it U+FFFD, and the file can no longer be
+// named. Every call below names files this way.
+QString fileNameFromBytes(QByteArrayView bytes);
+QByteArray fileNameBytes(QStringView name);
+// name made absolute against the current folder and cleaned, by its text alone: Qt's file
+// information would lose a name that is not UTF-8.
+QString absoluteFileName(const QString& name);
+// The arguments after the program's name, each read as a file name is: Qt's own list would
+// lose a file name that is not UTF-8. Call it once the application object has taken Qt's
+// options out of argv.
+QStringList arguments(int argc, char** argv);
 
 // What a name is, without following a final symbolic link.
 enum class EntryKind { Missing, Regular, Link, Folder, Other };

@@ -6,6 +6,7 @@
 
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 
 namespace kvr {
@@ -37,7 +38,7 @@ QByteArray recentFilesText(const QStringList& list)
 {
     QByteArray text = "[" + sectionName + "]\r\n";
     for (int i = 0; i < list.size() && i < MaxRecentFiles; ++i)
-        text += "File" + QByteArray::number(i + 1) + "=" + list[i].toUtf8() + "\r\n";
+        text += "File" + QByteArray::number(i + 1) + "=" + platform::fileNameBytes(list[i]) + "\r\n";
     return text;
 }
 
@@ -57,7 +58,7 @@ QStringList parseRecentFiles(const QByteArray& text)
         if (!key.toLower().startsWith("file")) continue;
         bool ok = false;
         const int n = key.mid(4).toInt(&ok);
-        const QString value = QString::fromUtf8(line.mid(eq + 1));
+        const QString value = platform::fileNameFromBytes(line.mid(eq + 1));
         if (ok && n >= 1 && n <= MaxRecentFiles && !value.isEmpty() && !byIndex.contains(n)) byIndex.insert(n, value);
     }
     return byIndex.values();

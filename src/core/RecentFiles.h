@@ -8,8 +8,9 @@ namespace kvr {
 constexpr int MaxRecentFiles = 8;
 
 // Setup/recent.ini: the files opened last, newest first, kept apart from KVRSTUDIO.INI so that
-// the operators' settings files keep exactly the keys they always had. UTF-8, so that any file
-// name survives.
+// the operators' settings files keep exactly the keys they always had. Each name in the
+// system's own bytes (UTF-8, or what a name that is not UTF-8 holds), so that any file name
+// survives.
 QString recentFilesFile();
 
 // list with file moved (or added) to the front, at most MaxRecentFiles long. Names are

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "core/AppState.h"
+#include "core/Cp1252.h"
 #include "core/Error.h"
 #include "core/Host.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 
 namespace kvr {
 
@@ -42,6 +44,20 @@ QList<int> storedWindows(const IniFile& ini, const QString& section, int count)
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+// A file name goes into the 8-bit settings file as the system's own bytes, so that a name that
+// is not UTF-8 comes back as it was.
+QString fileNameToStore(const QString& name) { return text::fromCp1252(platform::fileNameBytes(name)); }
+
+QString storedFileName(const QString& value)
+{
+    const QByteArray bytes = text::toCp1252(value);
+    const QString name = platform::fileNameFromBytes(bytes);
+    // Earlier versions stored the name in the code page: "é" as one byte, where the system's
+    // name holds two (UTF-8). That byte as the name's own counts only for a file that has it.
+    const bool asStored = QString::fromUtf8(bytes) == name || platform::entryKind(name) != platform::EntryKind::Missing;
+    return asStored ? name : value;
 }
 }  // namespace
 
@@ -96,7 +112,7 @@ void ReadIniFile()
         p.Left = ini.readInteger(section, numbered("Form Left ", k), 0);
         p.Height = ini.readInteger(section, numbered("Form Height ", k), 240);
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
-        s.PendingLayoutFile = ini.readString(section, numbered("Form File ", k), QString());
+        s.PendingLayoutFile = storedFileName(ini.readString(section, numbered("Form File ", k), QString()));
         host().openWindowByName(p.Style);
     }
 }
@@ -154,7 +170,7 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
         if (child.kind == ChildWindowInfo::Deployment)
-            ini.writeString(section, numbered("Form File ", k), child.filePath);
+            ini.writeString(section, numbered("Form File ", k), fileNameToStore(child.filePath));
     }
 }
 

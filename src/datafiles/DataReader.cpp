@@ -14,6 +14,8 @@
 #include "core/Families.h"
 #include "core/Host.h"
 #include "core/ParameterSets.h"
+#include "core/Platform.h"
+#include "core/SafeFile.h"
 #include "core/Settings.h"
 #include "datafiles/LineParsers.h"
 #include "datafiles/LineReader.h"
@@ -125,7 +127,7 @@ void readDataLines(LineReader& in, LineParser parse, RowSink& sink, DataReadRepo
                 report.reject(in.lineNumber(), LineFault::TooLong);
             } else if (parse(line, row)) {
                 sink.row(line, row);
-                ++report.rowsStored;
+                report.stored(in.lineNumber(), row.date, row.time);
             } else {
                 report.reject(in.lineNumber(), row.fault);
             }
@@ -137,7 +139,11 @@ void readTranslated(LineReader& in, int family, RowSink& sink, DataReadReport& r
 {
     int parameterSet = sink.parameterSet();
     for (int i = 0; i < 4 && !in.atEnd(); ++i) sink.headerLine(in.nextOrEmpty());
-    if (!in.atEnd()) parameterSet = parameterSetFromLine(family, in.nextOrEmpty(), parameterSet);
+    if (!in.atEnd()) {
+        const QByteArrayView line = in.nextOrEmpty();
+        sink.parameterLine(line);
+        parameterSet = parameterSetFromLine(family, line, parameterSet);
+    }
     sink.channels(family, parameterSet);
     for (int i = 0; i < 2 && !in.atEnd(); ++i) in.nextOrEmpty();
     readDataLines(in, &parseTranslatedLine, sink, report);
@@ -172,7 +178,7 @@ void readFreeRunning(LineReader& in, const QString& fileName, RowSink& sink, Dat
             row.date = split.date;
             row.time = split.time;
             sink.row(line, row);
-            ++report.rowsStored;
+            report.stored(in.lineNumber(), row.date, row.time);
             // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
             if (!step) {
                 report.reject(in.lineNumber(), LineFault::Rate);
@@ -257,6 +263,12 @@ QString readSummaryText(const DataReadReport& report, qint64 rowsShown)
            counted(report.rejectCount, "line rejected", "lines rejected");
 }
 
+QString backwardsTimeText(const DataReadReport& report)
+{
+    if (report.backwardsLine == 0) return {};
+    return QStringLiteral("Times go backwards at line %1").arg(report.backwardsLine);
+}
+
 QStringList rejectListLines(const DataReadReport& report)
 {
     QStringList out;
@@ -266,6 +278,8 @@ QStringList rejectListLines(const DataReadReport& report)
     if (more > 0) out.append(QStringLiteral("... and %1 more, not listed").arg(more));
     return out;
 }
+
+void openDataFile(QFile& file, const QString& fullName) { openForRead(file, fullName).orThrow(); }
 
 DataReadReport ReadDataFile(QIODevice& file, const QString& fullName)
 {
@@ -291,12 +305,11 @@ DataReadReport FileOpen1Accept(const QString& fileName)
     const auto enable = qScopeGuard([] { host().setFileOpenEnabled(true); });
 
     const QString fullName =
-        fileName.isEmpty() ? fileName : QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+        fileName.isEmpty() ? fileName : QDir::toNativeSeparators(platform::absoluteFileName(fileName));
     DataReadReport report;
     {
-        QFile file(fullName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(fullName, file.errorString()));
+        QFile file;
+        openDataFile(file, fullName);
         host().setStatus(1, fullName);
         // Status panel 0 shows "Invalid Data Format" once for every rejected line.
         try {

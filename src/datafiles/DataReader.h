@@ -1,4 +1,5 @@
 #pragma once
+#include <QFile>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -23,11 +24,22 @@ struct DataReadReport {
     qint64 rowsStored = 0;  // every row appended, also those the buffer has dropped since
     qint64 rejectCount = 0;
     QList<RejectedLine> rejects;
+    // The first line whose date and time lie before the row stored before it (an instrument's
+    // clock set back); 0 when the times never go backwards.
+    qint64 backwardsLine = 0;
+    double lastStamp = 0;  // date + time of the row stored last
 
     void reject(qint64 line, LineFault reason)
     {
         if (rejects.size() < KeptRejects) rejects.append({line, reason});
         ++rejectCount;
+    }
+    void stored(qint64 line, double date, double time)
+    {
+        const double stamp = date + time;
+        if (rowsStored > 0 && stamp < lastStamp && backwardsLine == 0) backwardsLine = line;
+        lastStamp = stamp;
+        ++rowsStored;
     }
 };
 
@@ -46,6 +58,8 @@ public:
     virtual void channels(int family, int parameterSet) = 0;
     // The lines before a translated file's "Parameters installed" line.
     virtual void headerLine(QByteArrayView) {}
+    // That line itself, before channels() is told the set it names.
+    virtual void parameterLine(QByteArrayView) {}
     // true: rows carry only their date and time, and endRun parses the lines it kept.
     virtual bool stampOnly() const = 0;
     virtual void beginRun() {}
@@ -61,9 +75,17 @@ void readLayouts(QIODevice& file, const QString& fullName, RowSink& sink, DataRe
 // What a read kept, for the status bar: "3000 lines read, newest 1439 of 3000 rows shown,
 // 2 lines rejected" (the rows part reads "1439 rows shown" when every stored row is shown).
 QString readSummaryText(const DataReadReport& report, qint64 rowsShown);
+// "Times go backwards at line 12": what an operator needs to know of a file whose clock was set
+// back; empty when the times never go backwards.
+QString backwardsTimeText(const DataReadReport& report);
 // One line per kept reject, "Line 12: date", and a last line naming how many more were only
 // counted.
 QStringList rejectListLines(const DataReadReport& report);
+
+// Opens a data file for reading. Only a regular file is read: a FIFO would stall the read until
+// something writes to it, a device such as /dev/zero never ends. Throws kvr::Error naming the
+// file otherwise.
+void openDataFile(QFile& file, const QString& fullName);
 
 // The whole read behind "Open File": reset through the settings read, family from the tag in
 // the name, every data line into the sample buffer (each rejected line shows "Invalid Data

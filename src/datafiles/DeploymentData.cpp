@@ -7,11 +7,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/NumberText.h"
+#include "core/Platform.h"
 
 namespace kvr {
 
@@ -39,7 +41,13 @@ public:
         data_.parameterSet = parameterSet;
         data_.captions.clear();
         data_.units.clear();
-        for (const ChannelLabel& l : channelLabels(family, parameterSet)) {
+        const std::vector<ChannelLabel> labels = channelLabels(family, parameterSet);
+        // Without the set the columns have no names, and every value would be dropped.
+        if (labels.empty() && parameterLine_)
+            throw Error(QStringLiteral("\"%1\" names in line 5 no set of sensors that this program knows (\"%2\"), so "
+                                       "its columns cannot be told apart; nothing was read.")
+                            .arg(data_.fileName, *parameterLine_));
+        for (const ChannelLabel& l : labels) {
             data_.captions.append(QString::fromLatin1(l.caption));
             data_.units.append(QString::fromLatin1(l.unit));
         }
@@ -53,6 +61,7 @@ public:
         if (at < 0 || colon < 0) return;
         data_.serialNumber = QString::fromLatin1(line.sliced(colon + 1).trimmed());
     }
+    void parameterLine(QByteArrayView line) override { parameterLine_ = QString::fromLatin1(line.trimmed()); }
     bool stampOnly() const override { return false; }
     void row(QByteArrayView line, const LineRow& row) override
     {
@@ -99,12 +108,13 @@ private:
     std::function<void(DeploymentData&)> onBlock_;
     size_t rows_ = 0;
     qint64 bytesSeen_ = 0;
+    std::optional<QString> parameterLine_;  // once a translated file's header has given it
 };
 
 // Opens fileName for a whole-file read, with its absolute name in data.
 void openDeployment(const QString& fileName, DeploymentData& data, QFile& file)
 {
-    data.fileName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    data.fileName = QDir::toNativeSeparators(platform::absoluteFileName(fileName));
     QStringList tags;
     bool tagged = false;
     for (int f = 1; f <= FamilyCount; ++f) {
@@ -115,9 +125,7 @@ void openDeployment(const QString& fileName, DeploymentData& data, QFile& file)
         throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family: its name carries none "
                                    "of the tags %2.")
                         .arg(data.fileName, tags.join(QStringLiteral(", "))));
-    file.setFileName(data.fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open the file \"%1\": %2.").arg(data.fileName, file.errorString()));
+    openDataFile(file, data.fileName);
 }
 }  // namespace
 
@@ -126,15 +134,21 @@ QString DeploymentData::title(int channel) const
     return captions.value(channel) + QLatin1Char(';') + units.value(channel);
 }
 
+DeploymentData DeploymentData::facts() const
+{
+    DeploymentData out;
+    out.fileName = fileName;
+    out.family = family;
+    out.parameterSet = parameterSet;
+    out.captions = captions;
+    out.units = units;
+    out.serialNumber = serialNumber;
+    return out;
+}
+
 DeploymentData DeploymentData::takeRows()
 {
-    DeploymentData rows;
-    rows.fileName = fileName;
-    rows.family = family;
-    rows.parameterSet = parameterSet;
-    rows.captions = captions;
-    rows.units = units;
-    rows.serialNumber = serialNumber;
+    DeploymentData rows = facts();
     rows.times = std::move(times);
     times.clear();
     rows.values.reserve(values.size());
@@ -149,6 +163,25 @@ double deploymentTime(double date, double time)
 {
     const qint64 ms = (qint64(std::llround(date)) - unixEpochDay) * MsPerDay + std::llround(time * double(MsPerDay));
     return double(ms) / 1000.0;
+}
+
+std::shared_ptr<const DeploymentData> inTimeOrder(std::shared_ptr<const DeploymentData> data)
+{
+    const auto& t = data->times;
+    if (std::is_sorted(t.begin(), t.end())) return data;
+    std::vector<size_t> order(t.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return t[a] < t[b]; });
+    auto sorted = std::make_shared<DeploymentData>(data->facts());
+    auto permuted = [&](const std::vector<double>& column) {
+        std::vector<double> out;
+        out.reserve(order.size());
+        for (const size_t i : order) out.push_back(i < column.size() ? column[i] : gap);
+        return out;
+    };
+    sorted->times = permuted(t);
+    for (const auto& column : data->values) sorted->values.push_back(permuted(column));
+    return sorted;
 }
 
 DeploymentData readDeployment(const QString& fileName, DataReadReport& report)

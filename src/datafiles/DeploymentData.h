@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "datafiles/DataReader.h"
@@ -25,6 +26,8 @@ struct DeploymentData {
     int channelCount() const { return int(captions.size()); }
     // The facts and the rows, which move over: this keeps the facts and empty columns.
     DeploymentData takeRows();
+    // A copy of the facts (name, family, channels, serial number), without rows.
+    DeploymentData facts() const;
     // Caption, ";" and unit, as the graph window titles a series.
     QString title(int channel) const;
 };
@@ -32,6 +35,10 @@ struct DeploymentData {
 // X of a row: its date (whole days since 30/12/1899) and time of day as seconds since
 // 01/01/1970, to the millisecond.
 double deploymentTime(double date, double time);
+
+// data itself when its times never go backwards, otherwise a copy whose rows are in time order
+// (rows of one time in file order): a chart finds its samples by time.
+std::shared_ptr<const DeploymentData> inTimeOrder(std::shared_ptr<const DeploymentData> data);
 
 // Reads all of fileName with the family layouts of the reader (family from the tag in the
 // name). Rejected lines go to report with their numbers, as the reader reports them.

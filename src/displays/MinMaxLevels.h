@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -32,6 +33,13 @@ private:
     const std::vector<double>* values_;
     std::vector<std::vector<MinMax>> levels_;  // level k: blocks of baseBlock * factor^k
 };
+
+// Whether a point of a line, between the points before and after it (NaN for a gap or none),
+// shows only as a mark: a line needs a neighbour to run to.
+inline bool standsAlone(double before, double value, double after)
+{
+    return !std::isnan(value) && std::isnan(before) && std::isnan(after);
+}
 
 // What a chart draws of one channel between the times from and to across `columns` pixel
 // columns: the samples themselves when there are no more than two per column, otherwise each

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -238,9 +239,12 @@ public:
         nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc.data()));
         for (size_t c = 0; c < channelVars_.size(); ++c)
             nc_.check(nc_put_vara_double(nc_.id(), channelVars_[c], &start, &count, block.values[c].data()));
-        if (rows_ == 0) first_ = utc.front();
-        last_ = utc.back();
-        rows_ += count;
+        for (const double t : utc) {
+            if (rows_ > 0 && !(t > latest_)) increasing_ = false;
+            earliest_ = rows_ == 0 ? t : std::min(earliest_, t);
+            latest_ = rows_ == 0 ? t : std::max(latest_, t);
+            ++rows_;
+        }
     }
 
     void finish(const DeploymentData& facts) override
@@ -248,6 +252,11 @@ public:
         errno = 0;
         define(facts);
         nc_.check(nc_redef(nc_.id()));
+        // CF wants a coordinate variable strictly increasing. Rows that repeat a time or step
+        // back (a clock set on deck) stay in the order recorded; time then is a plain variable
+        // along a sample dimension, the series' auxiliary coordinate as every variable's
+        // "coordinates" says.
+        if (!increasing_) nc_.check(nc_rename_dim(nc_.id(), timeDim_, SampleDimension));
         globals(facts);
         nc_.check(nc_enddef(nc_.id()));
         nc_.close();
@@ -260,13 +269,15 @@ private:
         if (defined_) return;
         defined_ = true;
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        int timeDim = -1, nameDim = -1;
-        nc_.check(nc_def_dim(nc_.id(), "time", NC_UNLIMITED, &timeDim));
+        int nameDim = -1;
+        nc_.check(nc_def_dim(nc_.id(), "time", NC_UNLIMITED, &timeDim_));
+        // The first block holds every row of a short file: its chunks are no longer than it.
+        chunkRows_ = size_t(std::clamp<qsizetype>(data.rowCount(), 1, ExportBlockRows));
         const QByteArray id = instrumentId(data).toUtf8();
         nc_.check(nc_def_dim(nc_.id(), "name_strlen", size_t(id.size()), &nameDim));
 
         QStringList taken = {QStringLiteral("time"), QStringLiteral("instrument"), QStringLiteral("lat"),
-                             QStringLiteral("lon"), QStringLiteral("depth")};
+                             QStringLiteral("lon"),  QStringLiteral("depth"),      QLatin1String(SampleDimension)};
         QString coordinates;
         std::vector<std::pair<int, double>> scalars;
         auto scalar = [&](const char* name, double value, const char* standardName, const char* units,
@@ -282,11 +293,11 @@ private:
             scalars.emplace_back(v, value);
         };
 
-        timeVar_ = series("time", timeDim);
+        timeVar_ = series("time");
         nc_.text(timeVar_, "standard_name", QStringLiteral("time"));
         nc_.text(timeVar_, "long_name", QStringLiteral("time"));
         nc_.text(timeVar_, "units", QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
-        nc_.text(timeVar_, "calendar", QStringLiteral("standard"));
+        nc_.text(timeVar_, "calendar", QStringLiteral("proleptic_gregorian"));
         nc_.text(timeVar_, "axis", QStringLiteral("T"));
         nc_.text(timeVar_, "comment",
                  QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
@@ -306,7 +317,7 @@ private:
             QString name = cf.name;
             for (int k = c + 1; taken.contains(name); ++k) name = cf.name + QLatin1Char('_') + QString::number(k);
             taken.append(name);
-            const int v = series(name.toLatin1().constData(), timeDim);
+            const int v = series(name.toLatin1().constData());
             nc_.check(nc_put_att_double(nc_.id(), v, "_FillValue", NC_DOUBLE, 1, &nan));
             nc_.text(v, "long_name", cf.longName);
             nc_.text(v, "units", cf.units);
@@ -322,12 +333,11 @@ private:
         for (const auto& [v, value] : scalars) nc_.check(nc_put_var_double(nc_.id(), v, &value));
     }
 
-    // A variable along time, in chunks of a block's length.
-    int series(const char* name, int timeDim)
+    // A variable along time, in chunks of a block's length at most.
+    int series(const char* name)
     {
-        const int v = nc_.variable(name, NC_DOUBLE, {timeDim});
-        const size_t chunk = ExportBlockRows;
-        nc_.check(nc_def_var_chunking(nc_.id(), v, NC_CHUNKED, &chunk));
+        const int v = nc_.variable(name, NC_DOUBLE, {timeDim_});
+        nc_.check(nc_def_var_chunking(nc_.id(), v, NC_CHUNKED, &chunkRows_));
         // Every value is written: filling the chunks first would write them twice.
         nc_.check(nc_def_var_fill(nc_.id(), v, NC_NOFILL, nullptr));
         return v;
@@ -366,8 +376,8 @@ private:
         nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
         nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours);
         if (rows_ > 0) {
-            nc_.text(g, "time_coverage_start", isoText(first_));
-            nc_.text(g, "time_coverage_end", isoText(last_));
+            nc_.text(g, "time_coverage_start", isoText(earliest_));
+            nc_.text(g, "time_coverage_end", isoText(latest_));
         }
         if (options_.latitude) {
             nc_.number(g, "geospatial_lat_min", *options_.latitude);
@@ -384,14 +394,19 @@ private:
         }
     }
 
+    static constexpr const char* SampleDimension = "obs";
+
     NcFile nc_;
     const ExportOptions& options_;
     bool defined_ = false;
+    int timeDim_ = -1;
+    size_t chunkRows_ = ExportBlockRows;
     int timeVar_ = -1;
     std::vector<int> channelVars_;
     QStringList timeseriesVariables_ = {QStringLiteral("instrument")};
     size_t rows_ = 0;
-    double first_ = 0, last_ = 0;
+    double earliest_ = 0, latest_ = 0;
+    bool increasing_ = true;
 };
 
 // Hands blocks to a writer on a thread of its own, so the next block is read while one is

@@ -33,7 +33,7 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 // goes through in little memory. Fails, leaving no file under path, as exportDeployment does.
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report);
 
-// Rows per block of exportFile, and per chunk of a NetCDF variable along time.
+// Rows per block of exportFile, and the longest chunk of a NetCDF variable along time.
 constexpr qsizetype ExportBlockRows = 65536;
 
 // Refuses path before any work: it exists and overwrite is false, or a link, folder or FIFO

@@ -20,6 +20,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/ui/Artwork.h"
@@ -418,7 +419,7 @@ void TMainForm::FileOpen1Accept(const QString& fileName)
     lastReadFile_.clear();
     RejectedLines1->setEnabled(false);
     const DataReadReport report = kvr::FileOpen1Accept(fileName);
-    const QString fullName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const QString fullName = QDir::toNativeSeparators(platform::absoluteFileName(fileName));
     showReadSummary(fullName, report);
     rememberRecentFile(fullName);
 }
@@ -426,7 +427,7 @@ void TMainForm::FileOpen1Accept(const QString& fileName)
 void TMainForm::OpenAtStart(const QString& fileName)
 {
     // Relative to the folder the program was started in, whatever changes it later.
-    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const QString path = QDir::toNativeSeparators(platform::absoluteFileName(fileName));
     QTimer::singleShot(0, this, [this, path] { guard([this, path] { FileOpen1Accept(path); }); });
 }
 

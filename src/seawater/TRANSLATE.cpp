@@ -42,9 +42,7 @@ class LogReader {
 public:
     void open(const QString& name)
     {
-        file_.setFileName(name);
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw Error(QStringLiteral("cannot open %1: %2").arg(name, file_.errorString()));
+        openForRead(file_, name).orThrow();
         if (!buf_) buf_.reset(new quint8[Capacity]);
     }
     qint64 size() const { return file_.size(); }

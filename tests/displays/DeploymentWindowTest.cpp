@@ -1,9 +1,14 @@
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTime>
+#include <cmath>
 
 #include "DisplayFixture.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/Settings.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
@@ -121,7 +126,118 @@ TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
     LoadUserDisplay(1);
     EXPECT_FALSE(lastChild<ui::TMDIDeployment>());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains("Cannot open the file")) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().startsWith("Cannot open " + QDir::toNativeSeparators(file) + ": "))
+        << errors.first().toStdString();
+}
+
+// A name that is not UTF-8 (Latin-1 "é" as the byte E9) and one that is: a user display
+// restores its deployment graph by either, also from a settings file that stored the UTF-8 name
+// in the code page, as earlier versions did.
+TEST_F(DeploymentWindow, AUserDisplayKeepsAFileWhateverItsNameHolds)
+{
+    const QByteArray folder = QFile::encodeName(home());
+    const struct {
+        const char* what;
+        QByteArray name;
+        QByteArray storedAs;  // empty: as the program stores it
+    } cases[] = {
+        {"Latin-1", folder + "/0_KVR_0473_caf\xE9.000", {}},
+        {"UTF-8", folder + "/0_KVR_0473_caf\xC3\xA9.000", {}},
+        {"UTF-8 stored in the code page", folder + "/0_KVR_0473_caf\xC3\xA9.000", folder + "/0_KVR_0473_caf\xE9.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame().mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        ASSERT_EQ(::rename(QFile::encodeName(writeDeployment(home(), 50, 7)).constData(), c.name.constData()), 0);
+        const QString name = platform::fileNameFromBytes(c.name);
+        ui::openDeploymentWindow(frame(), name, -1);
+        SaveUserDisplay(1);
+        if (!c.storedAs.isEmpty()) {
+            QByteArray settings = readFile(paths::settingsFile());
+            ASSERT_TRUE(settings.contains("Form File 1=" + c.name));
+            writeFile(paths::settingsFile(), settings.replace(c.name, c.storedAs));
+        }
+        state().ResetOnRead = 0;
+        LoadUserDisplay(1);
+        auto* w = lastChild<ui::TMDIDeployment>();
+        ASSERT_TRUE(w) << errors.join('\n').toStdString();
+        EXPECT_EQ(w->plot().data().rowCount(), 50);
+        EXPECT_EQ(platform::fileNameBytes(w->plot().data().fileName), c.name);
+        ::unlink(c.name.constData());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A captured family 5 file: one line per "hh:mm:ss\tspeed" on 01/02/2023, line n holding row n.
+QString writeSpeeds(const QString& path, const QList<QByteArray>& rows)
+{
+    QByteArray text;
+    for (const QByteArray& r : rows)
+        text += "#\ta\tb\tc\td\t01/02/2023\t" + QByteArray(r).replace(" ", "\te\t") + "\t\r\n";
+    writeFile(path, text);
+    return path;
+}
+
+double at(const char* time)
+{
+    return 1675209600 + QTime::fromString(QLatin1String(time)).msecsSinceStartOfDay() / 1000;
+}
+
+// The instrument's clock set back on deck in the middle of a file.
+TEST_F(DeploymentWindow, AClockSetBackDrawsEverySampleOverTheWholeTimeAndSaysWhere)
+{
+    const QString file =
+        writeSpeeds(home() + "/KVR_0936_setback.TXT", {"12:00:00 1", "12:00:01 2", "12:00:02 3", "12:00:03 4",
+                                                       "11:00:00 5", "11:00:01 6", "11:00:02 7", "11:00:03 8"});
+    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(frame().status(0), "Times go backwards at line 5");
+    EXPECT_EQ(w->Chart1->xAxis->range().lower, at("11:00:00"));
+    EXPECT_EQ(w->Chart1->xAxis->range().upper, at("12:00:03"));
+    QCPGraph* speed = w->Chart1->graph(0);
+    ASSERT_EQ(speed->dataCount(), 8);
+    QList<double> values;
+    for (auto it = speed->data()->constBegin(); it != speed->data()->constEnd(); ++it) values << it->value;
+    EXPECT_EQ(values, QList<double>({5, 6, 7, 8, 1, 2, 3, 4}));
+    w->moveCursor(at("12:00:01"));
+    EXPECT_TRUE(w->Readout->text().startsWith("01/02/2023 12:00:01.000")) << w->Readout->text().toStdString();
+    EXPECT_TRUE(w->Readout->text().endsWith(" 2")) << w->Readout->text().toStdString();
+
+    // `kvr plot` draws the same chart and says the same on standard error.
+    const ProcessRun r =
+        runProgram(QStringLiteral(KVR_BINARY_DIR "/apps/kvr"), {"plot", "-o", home() + "/s.png", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(file.toLocal8Bit() + ": Times go backwards at line 5\n")) << r.err.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A line needs two points: a sample alone is marked where it lies.
+TEST_F(DeploymentWindow, ASampleStandingAloneIsDrawn)
+{
+    const struct {
+        const char* name;
+        QList<QByteArray> rows;
+    } cases[] = {
+        {"one row", {"12:00:01 5"}},
+        {"between gaps", {"12:00:00 -", "12:00:01 5", "12:00:02 -"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataReadReport report;
+        auto data = std::make_shared<const DeploymentData>(
+            readDeployment(writeSpeeds(home() + "/KVR_0936_lone.TXT", c.rows), report));
+        QCustomPlot chart;
+        ui::DeploymentChart plot(&chart, data);
+        plot.setChannels({0});
+        plot.save(home() + "/lone.png", 400, 300);
+        const QImage picture(home() + "/lone.png");
+        QCPGraph* speed = chart.graph(0);
+        const QPoint sample(int(std::lround(chart.xAxis->coordToPixel(at("12:00:01")))),
+                            int(std::lround(speed->valueAxis()->coordToPixel(5))));
+        ASSERT_TRUE(picture.rect().contains(sample));
+        EXPECT_EQ(picture.pixelColor(sample), speed->pen().color());
+    }
 }
 
 }  // namespace

@@ -303,6 +303,7 @@ TEST_F(Export, AFileOfManyBlocksIsWrittenWhole)
         }
     }
     expectSameRows(got, expected);
+    EXPECT_EQ(vars[QLatin1String("time")][QLatin1String("chunking")].toArray(), QJsonArray({double(ExportBlockRows)}));
     const QJsonObject globals = d[QLatin1String("globals")].toObject();
     EXPECT_EQ(globals[QLatin1String("time_coverage_start")].toString(), QStringLiteral("2023-02-01T00:00:00Z"));
     EXPECT_EQ(globals[QLatin1String("time_coverage_end")].toString(), isoUtcText(expected.times.back()));
@@ -317,6 +318,126 @@ TEST_F(Export, AFileOfManyBlocksIsWrittenWhole)
     EXPECT_EQ(lines[int(ExportBlockRows)], "2023-02-01T18:12:15Z,0.5,90,10,12.5");
     EXPECT_EQ(lines[int(ExportBlockRows) + 1], "2023-02-01T18:12:16Z,0.5,90,99,12.5");
     EXPECT_EQ(lines[rows], "2023-02-02T12:45:05Z,0.5,90,10,12.5");
+}
+
+namespace {
+// A captured family 5 file with one row per time of day on 01/02/2023; speed 1, 2, 3, ... in
+// file order.
+QString writeTimes(const QString& path, const QStringList& times)
+{
+    QByteArray text;
+    int speed = 0;
+    for (const QString& t : times)
+        text += "#\ta\tb\tc\td\t01/02/2023\t" + t.toLatin1() + "\te\t" + QByteArray::number(++speed) + "\t\r\n";
+    writeFile(path, text);
+    return path;
+}
+
+QJsonArray numbers(std::initializer_list<double> list)
+{
+    QJsonArray out;
+    for (double v : list) out.append(v);
+    return out;
+}
+}  // namespace
+
+// CF wants a coordinate variable strictly increasing. An instrument's clock set back, or two
+// rows of one second, keep the file's order: time is then a variable along a sample dimension,
+// the time series' auxiliary coordinate, and the coverage runs from the earliest to the latest.
+TEST_F(Export, TimesThatRepeatOrStepBackAreWrittenValidlyInTheRecordedOrder)
+{
+    const double t0 = 1675252800;  // 01/02/2023 12:00:00
+    const struct {
+        const char* name;
+        QStringList times;
+        QJsonArray seconds;
+        bool coordinate;
+        const char *start, *end;
+    } cases[] = {
+        {"increasing",
+         {"12:00:00", "12:00:01", "12:00:02"},
+         numbers({t0, t0 + 1, t0 + 2}),
+         true,
+         "2023-02-01T12:00:00Z",
+         "2023-02-01T12:00:02Z"},
+        {"repeated",
+         {"12:00:00", "12:00:01", "12:00:01", "12:00:02"},
+         numbers({t0, t0 + 1, t0 + 1, t0 + 2}),
+         false,
+         "2023-02-01T12:00:00Z",
+         "2023-02-01T12:00:02Z"},
+        {"set back",
+         {"12:00:00", "12:00:01", "11:59:00", "11:59:01"},
+         numbers({t0, t0 + 1, t0 - 60, t0 - 59}),
+         false,
+         "2023-02-01T11:59:00Z",
+         "2023-02-01T12:00:01Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = writeTimes(home() + "/KVR_0936_" + c.name + ".TXT", c.times);
+        const QString nc = out_ + "/" + c.name + ".nc";
+        const ProcessRun r = kvr({"export", "-o", nc, source});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject d = readNetCdf(nc);
+        const QJsonObject vars = d["variables"].toObject();
+        const QJsonObject time = vars["time"].toObject();
+        EXPECT_EQ(time["values"].toArray(), c.seconds);
+        EXPECT_EQ(time["attributes"]["calendar"].toString(), "proleptic_gregorian");
+        QJsonArray speeds;
+        for (qsizetype i = 0; i < c.seconds.size(); ++i) speeds.append(double(i + 1));
+        EXPECT_EQ(vars["speed"]["values"].toArray(), speeds);
+        EXPECT_EQ(vars["speed"]["dimensions"].toArray(), time["dimensions"].toArray());
+        ASSERT_EQ(time["dimensions"].toArray().size(), 1);
+        EXPECT_EQ(time["dimensions"][0].toString() == "time", c.coordinate);
+        // Whatever the layout: every coordinate variable strictly increases.
+        for (const QString& name : vars.keys()) {
+            if (vars[name]["dimensions"].toArray() != QJsonArray({name})) continue;
+            const QJsonArray v = vars[name]["values"].toArray();
+            for (qsizetype i = 1; i < v.size(); ++i)
+                EXPECT_LT(v[i - 1].toDouble(), v[i].toDouble()) << name.toStdString() << " at " << i;
+        }
+        const QJsonObject g = d["globals"].toObject();
+        EXPECT_EQ(g["time_coverage_start"].toString(), QLatin1String(c.start));
+        EXPECT_EQ(g["time_coverage_end"].toString(), QLatin1String(c.end));
+    }
+}
+
+// Chunks of a block's length would make a file of a few rows megabytes long.
+TEST_F(Export, AShortFileIsChunkedToItsRows)
+{
+    const QString source = writeDeployment(home(), 35, 3);
+    const QString nc = out_ + "/short.nc";
+    const ProcessRun r = kvr({"export", "-o", nc, source});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject vars = readNetCdf(nc)["variables"].toObject();
+    EXPECT_EQ(vars["time"]["chunking"].toArray(), QJsonArray({35}));
+    EXPECT_EQ(vars["pressure"]["chunking"].toArray(), QJsonArray({35}));
+    EXPECT_EQ(vars["pressure"]["values"][3].toDouble(), 99.0);
+    EXPECT_LT(QFileInfo(nc).size(), 64 * 1024);
+}
+
+// Without a set of sensors the program knows, a translated file's columns have no names: the
+// export says so and writes nothing, rather than the times alone.
+TEST_F(Export, ATranslatedFileOfAnUnknownSetIsRefusedWithTheReason)
+{
+    QByteArray text = readFile(fixture(QStringLiteral("datafiles/data/0_KVR_0473_120000.000")));
+    text.replace("Parameters installed : Speed, Direction, Pressure, Temperature And Conductivity",
+                 "Parameters installed : Pressure, Temperature And Conductivity");
+    const QString source = home() + QStringLiteral("/0_KVR_0473_unknown.000");
+    writeFile(source, text);
+    for (const char* format : {"netcdf", "csv"}) {
+        SCOPED_TRACE(format);
+        const QString out = out_ + QStringLiteral("/unknown.") + QLatin1String(format);
+        const ProcessRun r = kvr({"export", "--format", format, "-o", out, source});
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(
+            r.err.contains("names in line 5 no set of sensors that this program knows (\"Parameters installed "
+                           ": Pressure, Temperature And Conductivity\")"))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    EXPECT_EQ(QDir(out_).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList()) << "nothing left";
 }
 
 TEST_F(Export, BadInputIsRefusedAndLeavesNoFile)

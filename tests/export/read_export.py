@@ -1,5 +1,6 @@
 # Reads an exported NetCDF file with the netCDF4 package and prints it as JSON: global
-# attributes, and per variable its attributes and values (NaN as null).
+# attributes, dimensions, and per variable its attributes, dimensions, chunk sizes and values
+# (NaN as null).
 import json
 import math
 import sys
@@ -21,13 +22,16 @@ def plain(v):
 
 with netCDF4.Dataset(sys.argv[1]) as d:
     d.set_auto_mask(False)
-    out = {"data_model": d.data_model, "globals": {k: plain(d.getncattr(k)) for k in d.ncattrs()}, "variables": {}}
+    out = {"data_model": d.data_model, "globals": {k: plain(d.getncattr(k)) for k in d.ncattrs()},
+           "dimensions": {k: len(v) for k, v in d.dimensions.items()}, "variables": {}}
     for name, v in d.variables.items():
         values = v[:]
         if v.dtype.kind == "S":
             values = netCDF4.chartostring(values).tolist()
         out["variables"][name] = {
             "attributes": {k: plain(v.getncattr(k)) for k in v.ncattrs()},
+            "dimensions": list(v.dimensions),
+            "chunking": v.chunking(),
             "values": plain(values),
         }
     print(json.dumps(out))

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <vector>
 
+#include "core/Platform.h"
 #include "sim/Simulator.h"
 
 namespace kvr::test {
@@ -37,12 +38,12 @@ QByteArray blockData(int block)
     return log.mid(qsizetype(block % MaxBlocks) * 128, 128);
 }
 
-KvrProcess::KvrProcess(const QStringList& args, qint64 fileSizeLimit)
+KvrProcess::KvrProcess(const QStringList& args, qint64 fileSizeLimit, const QString& program)
 {
     // Everything the child needs is prepared before fork: after it only exec-safe calls run.
     std::vector<QByteArray> storage;
-    storage.push_back(QByteArrayLiteral(KVR_BINARY_DIR "/apps/kvr"));
-    for (const QString& a : args) storage.push_back(a.toLocal8Bit());
+    storage.push_back(program.isEmpty() ? QByteArrayLiteral(KVR_BINARY_DIR "/apps/kvr") : program.toLocal8Bit());
+    for (const QString& a : args) storage.push_back(platform::fileNameBytes(a));
     std::vector<char*> argv;
     for (QByteArray& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);

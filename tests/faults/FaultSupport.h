@@ -19,10 +19,12 @@ QByteArray blockData(int block);
 
 // `kvr <args>` in a child process that sees the test's KVR_STUDIO_HOME. With fileSizeLimit > 0
 // no file it writes may grow past that many bytes (RLIMIT_FSIZE, SIGXFSZ ignored, so the write
-// fails with EFBIG as on a full disk). Standard output and error are collected together.
+// fails with EFBIG as on a full disk). Standard output and error are collected together. The
+// arguments go as the system's bytes of file names (platform::fileNameBytes), so a name that
+// is not UTF-8 reaches the program as it is. program: another of the built programs.
 class KvrProcess {
 public:
-    explicit KvrProcess(const QStringList& args, qint64 fileSizeLimit = 0);
+    explicit KvrProcess(const QStringList& args, qint64 fileSizeLimit = 0, const QString& program = {});
     ~KvrProcess();
     KvrProcess(const KvrProcess&) = delete;
     KvrProcess& operator=(const KvrProcess&) = delete;

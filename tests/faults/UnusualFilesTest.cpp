@@ -15,6 +15,7 @@
 #include "core/AppState.h"
 #include "core/Error.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/Settings.h"
 #include "displays/ColumnSizes.h"
 #include "sim/Simulator.h"
@@ -285,4 +286,80 @@ TEST_F(KvrTranslateFault, ExistingOutputsAndLineCountsAreRefused)
     EXPECT_EQ(p->exitCode(), 0) << said(*p).toStdString();
     EXPECT_TRUE(readFile(path("0_KVR_0471_120000.001")).startsWith("DOS file : 0_KVR_0471_120000.000\r\n"));
     EXPECT_EQ(readFile(path("0_KVR_0471_120000.009")), "mine too") << "not an output of this log";
+}
+
+// A FIFO or a link to /dev/zero named as a data file or a log: every command that reads one
+// refuses it at once, naming it, and writes nothing.
+TEST_F(UnusualFilesTest, DataFilesThatAreNoRegularFilesAreRefusedByEveryCommand)
+{
+    const QString fifo = home() + "/KVR_0936_fifo.TXT";
+    const QString zero = home() + "/KVR_0936_zero.TXT";
+    const QString fifoLog = home() + "/0_KVR_0471_fifo.BIN";
+    const QString zeroLog = home() + "/0_KVR_0471_zero.BIN";
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(makeFifo(fifoLog));
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    ASSERT_TRUE(QFile::link("/dev/zero", zeroLog));
+    const QString out = home() + "/out";
+    for (const QString& file : {fifo, zero}) {
+        for (const QStringList& command :
+             {QStringList{"read"}, QStringList{"plot", "-o", out + ".png"}, QStringList{"export", "-o", out + ".nc"},
+              QStringList{"export", "--format", "csv", "-o", out + ".csv"}}) {
+            SCOPED_TRACE((command.join(' ') + " " + file).toStdString());
+            KvrProcess p(command + QStringList{file});
+            ASSERT_TRUE(p.waitForExit(Deadline)) << "waits or spins on the file";
+            EXPECT_EQ(p.exitCode(), 1) << said(p).toStdString();
+            EXPECT_TRUE(p.output().contains(file + " is not a regular file: it was not read."))
+                << said(p).toStdString();
+        }
+    }
+    for (const QString& log : {fifoLog, zeroLog}) {
+        SCOPED_TRACE(log.toStdString());
+        KvrProcess p({"translate", "--lines", "100", log});
+        ASSERT_TRUE(p.waitForExit(Deadline)) << "waits or spins on the log";
+        EXPECT_EQ(p.exitCode(), 1) << said(p).toStdString();
+        EXPECT_TRUE(p.output().contains(" is not a regular file: it was not read.")) << said(p).toStdString();
+    }
+    EXPECT_TRUE(isFifo(fifo));
+    EXPECT_EQ(QDir(home()).entryList({"out*", ".out*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList())
+        << "nothing written";
+}
+
+// A name written in Latin-1 ("café" with the single byte E9), which is no UTF-8: every command
+// and the program's own command line open the file by the name it has.
+TEST_F(UnusualFilesTest, AFileNameThatIsNotUtf8IsOpenedByEveryCommand)
+{
+    const QString folder = home() + "/data";
+    QDir().mkpath(folder);
+    const QByteArray rawName = QFile::encodeName(folder) + "/KVR_0936_caf\xE9.TXT";
+    const QString name = platform::fileNameFromBytes(rawName);
+    ASSERT_EQ(platform::fileNameBytes(name), rawName);
+    writeFile(name,
+              "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n#\ta\tb\tc\td\t01/02/2023\t12:00:01\te\t0.7\t\r\n");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 0) << "Qt lists the name only when it is UTF-8";
+
+    KvrProcess read({"read", name});
+    ASSERT_TRUE(read.waitForExit(Deadline));
+    EXPECT_EQ(read.exitCode(), 0) << said(read).toStdString();
+    EXPECT_TRUE(read.output().contains("01/02/2023\t12:00:01\t0.7")) << said(read).toStdString();
+
+    for (const QStringList& command :
+         {QStringList{"plot", "-o", home() + "/p.png"}, QStringList{"export", "-o", home() + "/p.nc"},
+          QStringList{"export", "--format", "csv", "-o", home() + "/p.csv"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        KvrProcess p(command + QStringList{name});
+        ASSERT_TRUE(p.waitForExit(Deadline));
+        EXPECT_EQ(p.exitCode(), 0) << said(p).toStdString();
+        EXPECT_GT(QFileInfo(command[command.indexOf("-o") + 1]).size(), 50);
+    }
+    EXPECT_TRUE(readFile(home() + "/p.csv").endsWith("2023-02-01T12:00:01Z,0.7\n"));
+
+    // `kvrstudio FILE`: the read puts the name, byte for byte, at the head of the recent files.
+    qputenv("KVR_STUDIO_QUIT_AFTER_MS", "4000");
+    KvrProcess studio({name}, 0, QStringLiteral(KVR_BINARY_DIR "/apps/kvrstudio"));
+    qunsetenv("KVR_STUDIO_QUIT_AFTER_MS");
+    ASSERT_TRUE(studio.waitForExit(Deadline)) << said(studio).toStdString();
+    EXPECT_EQ(studio.exitCode(), 0) << said(studio).toStdString();
+    EXPECT_TRUE(readFile(paths::setupDir() + "/recent.ini").contains("File1=" + rawName + "\r\n"))
+        << readFile(paths::setupDir() + "/recent.ini").toStdString();
 }

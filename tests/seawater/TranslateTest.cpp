@@ -442,7 +442,7 @@ TEST_F(Translate, MissingLogFailsWithItsName)
     state().CurrentFileName = LogName;
     const TranslateResult r = TranslateLog(4);
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
-    EXPECT_TRUE(r.message.startsWith(QStringLiteral("cannot open 4_KVR_0471_120000.BIN")));
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Cannot open 4_KVR_0471_120000.BIN: ")));
     EXPECT_EQ(host_.status(0), QStringLiteral("Translation failed: ") + r.message);
     EXPECT_FALSE(host_.busy_);
 }

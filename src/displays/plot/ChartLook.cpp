@@ -5,6 +5,7 @@
 #include "displays/Contrast.h"
 #include "displays/GraphData.h"
 #include "displays/TimeAxis.h"
+#include "displays/plot/ChannelGraph.h"
 
 namespace kvr::ui {
 
@@ -218,7 +219,8 @@ void styleBottomAxis(QCustomPlot* chart)
 QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make)
 {
     QCPAxis* axis = chart->axisRect()->addAxis(QCPAxis::atLeft);
-    QCPGraph* g = make ? make(chart->xAxis, axis) : chart->addGraph(chart->xAxis, axis);
+    // The chart takes the graph over as addGraph would.
+    QCPGraph* g = make ? make(chart->xAxis, axis) : new ChannelGraph(chart->xAxis, axis);
     g->setName(title);
     g->setLineStyle(QCPGraph::lsLine);
     g->setAdaptiveSampling(true);

@@ -13,7 +13,7 @@
 namespace kvr::ui {
 
 DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const DeploymentData> data)
-    : chart_(chart), data_(std::move(data))
+    : chart_(chart), data_(inTimeOrder(std::move(data)))
 {
     // The channels' levels are independent: half of them are built on a second thread.
     const size_t n = data_->values.size();

@@ -17,6 +17,7 @@ class DeploymentChart {
 public:
     DeploymentChart(QCustomPlot* chart, std::shared_ptr<const DeploymentData> data);
 
+    // The rows in time order (as the file holds them unless its times go backwards).
     const DeploymentData& data() const { return *data_; }
     QCustomPlot* chart() const { return chart_; }
     // The channels drawn, by index into the data's channel list, in ascending order.

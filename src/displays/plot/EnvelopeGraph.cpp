@@ -4,7 +4,7 @@ namespace kvr::ui {
 
 EnvelopeGraph::EnvelopeGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<double>& times,
                              const std::vector<double>& values, const MinMaxLevels& levels, double gapSeconds)
-    : QCPGraph(keyAxis, valueAxis), times_(times), values_(values), levels_(levels), gapSeconds_(gapSeconds)
+    : ChannelGraph(keyAxis, valueAxis), times_(times), values_(values), levels_(levels), gapSeconds_(gapSeconds)
 {
     setAdaptiveSampling(false);  // the points are already one or two per pixel column
 }
@@ -25,7 +25,7 @@ void EnvelopeGraph::update()
 void EnvelopeGraph::draw(QCPPainter* painter)
 {
     update();
-    QCPGraph::draw(painter);
+    ChannelGraph::draw(painter);
 }
 
 }  // namespace kvr::ui

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "displays/MinMaxLevels.h"
-#include "displays/plot/QCustomPlotInclude.h"
+#include "displays/plot/ChannelGraph.h"
 
 namespace kvr::ui {
 
@@ -11,8 +11,9 @@ namespace kvr::ui {
 // column's smallest and largest sample (or the samples themselves when they are few). Making
 // them at drawing time, after the chart has laid itself out, is what keeps the picture true
 // whatever changed the width: a first show, a resize, maximising, tiling, a saved picture of
-// another size. The columns, times and levels must outlive the graph.
-class EnvelopeGraph : public QCPGraph {
+// another size. A sample standing alone between gaps is marked as on every channel graph. The
+// columns, times and levels must outlive the graph.
+class EnvelopeGraph : public ChannelGraph {
 public:
     EnvelopeGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<double>& times,
                   const std::vector<double>& values, const MinMaxLevels& levels, double gapSeconds);

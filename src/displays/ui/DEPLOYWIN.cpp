@@ -286,7 +286,10 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint
 {
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
-    if (report.rejectCount > 0) frame.setStatus(0, invalidDataFormatText());
+    QStringList said;
+    if (report.rejectCount > 0) said << invalidDataFormatText();
+    if (report.backwardsLine > 0) said << backwardsTimeText(report);
+    if (!said.isEmpty()) frame.setStatus(0, said.join(QStringLiteral("; ")));
     auto* w = new TMDIDeployment(frame, data);
     QMdiSubWindow* sub = frame.addChild(w);
     // Placed before it shows (see the scroll window); a new one is larger than the other
