@@ -126,7 +126,11 @@ int cmdTranslate(const QStringList& args)
     const kvr::TranslateResult result =
         kvr::TranslateLog(index, overwrite ? kvr::OutputPolicy::ReplaceExisting : kvr::OutputPolicy::RefuseExisting);
     switch (result.outcome) {
-        case kvr::TranslateResult::Done: return 0;
+        case kvr::TranslateResult::Done:
+            if (!result.removed.isEmpty())
+                std::fprintf(stderr, "kvr: removed %s, left from an earlier translation\n",
+                             kvr::fileNameList(result.removed).toLocal8Bit().constData());
+            return 0;
         case kvr::TranslateResult::Cancelled:
             std::fprintf(stderr, "kvr: %s; nothing written (--overwrite replaces existing outputs)\n",
                          result.message.toLocal8Bit().constData());

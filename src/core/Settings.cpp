@@ -186,6 +186,11 @@ void SaveUserDisplay(int index)
     state().UserDisplayIndex = index;
     state().UserDisplayRequest = 1;
     WriteIniFile();
+    const int windows = state().LayoutScreenCount;
+    host().setStatus(0, QStringLiteral("User Display %1 saved: %2 %3")
+                            .arg(index)
+                            .arg(windows)
+                            .arg(windows == 1 ? QStringLiteral("window") : QStringLiteral("windows")));
 }
 
 }  // namespace kvr

@@ -24,4 +24,12 @@ QPoint placeClearOf(const QRect& keep, const QSize& size, const QRect& bounds, i
     return bounds.center() - QPoint(size.width() / 2, size.height() / 2);
 }
 
+QRect cascadedGeometry(int index, const QSize& size, const QRect& bounds, int step)
+{
+    const int steps = step > 0 ? std::max(1, bounds.height() / 3 / step) : 1;
+    const int offset = (index % steps) * step;
+    const QSize room(bounds.width() - offset, bounds.height() - offset);
+    return {bounds.topLeft() + QPoint(offset, offset), size.boundedTo(room)};
+}
+
 }  // namespace kvr

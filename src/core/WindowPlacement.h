@@ -11,4 +11,9 @@ namespace kvr {
 // these fits, the window is centred in `bounds`.
 QPoint placeClearOf(const QRect& keep, const QSize& size, const QRect& bounds, int gap = 8);
 
+// Geometry of window `index` (from 0) of a cascade in `bounds`: `step` pixels right of and below
+// the one before, with its own size where that fits; the steps begin again at the corner once
+// they have gone down a third of the height.
+QRect cascadedGeometry(int index, const QSize& size, const QRect& bounds, int step);
+
 }  // namespace kvr

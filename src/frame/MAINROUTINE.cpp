@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QUrl>
 
 #include "core/AppState.h"
@@ -23,6 +24,7 @@
 #include "core/Platform.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
+#include "core/WindowPlacement.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/DisplayWindow.h"
@@ -51,19 +53,33 @@ struct ManualItem {
     const char* caption;
     const char* document;
     const char* hint;
+    int family;  // the instrument family the manual is about
 };
+// With its family, for F1; the Model 6616 display unit's manual serves family 7.
 const ManualItem manualItems[] = {
-    {"Manual1", "Model 0347K KVR", "Model0347KKVR.pdf", "Opens 0347K KVR Manual"},
-    {"Manual3", "Model 915 KVR", "Model915KVR.pdf", "Opens Model 915 KVR Manual"},
-    {"Manual4", "Pelorus II", "PelorusII.pdf", "Opens PelorusII Manual"},
-    {"Manual7", "Model 936 KVR", "Model936KVR.pdf", "Opens Model 936 Manual"},
-    {"Manual8", "Model 938 KVR", "Model938KVR.pdf", "Opens Model 938 Manual"},
-    {"Manual5", "Model 6616 KVR", "Model6616KVR.pdf", "Opens Model 6616 KVR Manual"},
-    {"Manual2", "Model 470 / 471 KVR", "Model471KVR.pdf", "Opens Model 471 KVR Manual"},
-    {"Manual6", "Model 529 KVR", "Model529KVR.pdf", "Opens Model 529 KVR Manual"},
+    {"Manual1", "Model 0347K KVR", "Model0347KKVR.pdf", "Opens 0347K KVR Manual", 1},
+    {"Manual3", "Model 915 KVR", "Model915KVR.pdf", "Opens Model 915 KVR Manual", 3},
+    {"Manual4", "Pelorus II", "PelorusII.pdf", "Opens PelorusII Manual", 4},
+    {"Manual7", "Model 936 KVR", "Model936KVR.pdf", "Opens Model 936 Manual", 5},
+    {"Manual8", "Model 938 KVR", "Model938KVR.pdf", "Opens Model 938 Manual", 6},
+    {"Manual5", "Model 6616 KVR", "Model6616KVR.pdf", "Opens Model 6616 KVR Manual", 7},
+    {"Manual2", "Model 470 / 471 KVR", "Model471KVR.pdf", "Opens Model 471 KVR Manual", 2},
+    {"Manual6", "Model 529 KVR", "Model529KVR.pdf", "Opens Model 529 KVR Manual", 8},
 };
 
 bool isDisplay(QMdiSubWindow* sub) { return sub && dynamic_cast<DisplayWindow*>(sub->widget()); }
+
+// Where the export went and, when the reader left lines out, how many and why; the count comes
+// first, as the panel cuts a long file name.
+QString exportedText(const QString& out, qint64 rejects)
+{
+    const QString to = QStringLiteral("to ") + QDir::toNativeSeparators(out);
+    if (rejects <= 0) return QStringLiteral("Exported ") + to;
+    return QStringLiteral("Exported with %1 %2 rejected (%3) ")
+               .arg(rejects)
+               .arg(rejects == 1 ? QStringLiteral("line") : QStringLiteral("lines"), invalidDataFormatText()) +
+           to;
+}
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make_unique<Uploader>())
@@ -133,35 +149,14 @@ void TMainForm::buildActions()
         connect(a, &QAction::triggered, this, [f] { guard(f); });
         return a;
     };
-    Load1 = userAction("Load", "Load1", [] { LoadUserDisplay(1); });
-    Save1 = userAction("Save", "Save1", [] { SaveUserDisplay(1); });
-    Rename1 = userAction("Rename", "Rename1", [this] { RenameExecute(1); });
-    Load2 = userAction("Load", "Load2", [] { LoadUserDisplay(2); });
-    Save2 = userAction("Save", "Save2", [] { SaveUserDisplay(2); });
-    Rename2 = userAction("Rename", "Rename2", [this] { RenameExecute(2); });
+    Load1 = userAction("&Load", "Load1", [] { LoadUserDisplay(1); });
+    Save1 = userAction("&Save", "Save1", [] { SaveUserDisplay(1); });
+    Rename1 = userAction("&Rename", "Rename1", [this] { RenameExecute(1); });
+    Load2 = userAction("&Load", "Load2", [] { LoadUserDisplay(2); });
+    Save2 = userAction("&Save", "Save2", [] { SaveUserDisplay(2); });
+    Rename2 = userAction("&Rename", "Rename2", [this] { RenameExecute(2); });
 
-    WindowClose1 = new QAction(QStringLiteral("Close"), this);
-    WindowClose1->setObjectName(QStringLiteral("WindowClose1"));
-    WindowClose1->setStatusTip(QStringLiteral("Close the active window"));
-    connect(WindowClose1, &QAction::triggered, mdiArea_, &QMdiArea::closeActiveSubWindow);
-    WindowTileHorizontal1 = new QAction(QStringLiteral("Tile"), this);
-    WindowTileHorizontal1->setObjectName(QStringLiteral("WindowTileHorizontal1"));
-    WindowTileHorizontal1->setStatusTip(QStringLiteral("Tile the windows"));
-    connect(WindowTileHorizontal1, &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
-    WindowMinimizeAll1 = new QAction(QStringLiteral("Minimize All"), this);
-    WindowMinimizeAll1->setObjectName(QStringLiteral("WindowMinimizeAll1"));
-    WindowMinimizeAll1->setStatusTip(QStringLiteral("Minimize all windows"));
-    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) sub->showMinimized();
-    });
-    auto updateWindowActions = [this] {
-        const bool any = !mdiArea_->subWindowList().isEmpty();
-        WindowClose1->setEnabled(any);
-        WindowTileHorizontal1->setEnabled(any);
-        WindowMinimizeAll1->setEnabled(any);
-    };
-    connect(mdiArea_, &QMdiArea::subWindowActivated, this, updateWindowActions);
-    updateWindowActions();
+    buildWindowActions();
 
     for (const ManualItem& m : manualItems) {
         auto* a = new QAction(QString::fromLatin1(m.caption), this);
@@ -171,38 +166,136 @@ void TMainForm::buildActions()
         connect(a, &QAction::triggered, this, [this, doc] { guard([this, doc] { ManualExecute(doc); }); });
         Manuals.append(a);
     }
+    ManualOfFamily1 = makeAction(QStringLiteral("Manual of the Chosen Instrument"),
+                                 QStringLiteral("Opens the manual of the instrument family chosen last"),
+                                 &TMainForm::ManualOfFamily1Execute);
+    ManualOfFamily1->setObjectName(QStringLiteral("ManualOfFamily1"));
+    ManualOfFamily1->setShortcut(QKeySequence(Qt::Key_F1));
 
     // The File menu: the open and translate paths, the files opened last, and Exit.
     FileOpenItem = new QAction(
-        QStringLiteral("Open File...") + QLatin1Char('\t') + FileOpen1->shortcut().toString(QKeySequence::NativeText),
+        QStringLiteral("&Open File...") + QLatin1Char('\t') + FileOpen1->shortcut().toString(QKeySequence::NativeText),
         this);
     FileOpenItem->setObjectName(QStringLiteral("FileOpenItem"));
     FileOpenItem->setStatusTip(FileOpen1->statusTip());
     connect(FileOpenItem, &QAction::triggered, FileOpen1, &QAction::trigger);
     connect(FileOpen1, &QAction::enabledChanged, FileOpenItem, &QAction::setEnabled);
     TranslateFile1 =
-        makeAction(QStringLiteral("Translate File..."), QStringLiteral("Translates a binary log into text files"),
+        makeAction(QStringLiteral("&Translate File..."), QStringLiteral("Translates a binary log into text files"),
                    &TMainForm::TranslateFile1Click);
     TranslateFile1->setObjectName(QStringLiteral("TranslateFile1"));
-    RejectedLines1 = makeAction(QStringLiteral("Rejected Lines..."),
+    RejectedLines1 = makeAction(QStringLiteral("&Rejected Lines..."),
                                 QStringLiteral("Lists the lines of the last opened file that were not read"),
                                 &TMainForm::RejectedLines1Click);
     RejectedLines1->setObjectName(QStringLiteral("RejectedLines1"));
     RejectedLines1->setEnabled(false);
-    Exit1 = new QAction(QStringLiteral("Exit"), this);
+    Exit1 = new QAction(QStringLiteral("E&xit"), this);
     Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(Exit1);
     Exit1->setStatusTip(QStringLiteral("Closes KVR Studio"));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    CommsWizard1 = makeAction(QStringLiteral("Comms Wizard"), QStringLiteral("Upload data from an instrument"),
+    CommsWizard1 = makeAction(QStringLiteral("&Comms Wizard"), QStringLiteral("Upload data from an instrument"),
                               &TMainForm::CommsWizard1Click);
     CommsWizard1->setObjectName(QStringLiteral("CommsWizard1"));
+}
+
+void TMainForm::buildWindowActions()
+{
+    auto windowAction = [this](const char* caption, const char* name, const char* hint) {
+        auto* a = new QAction(QString::fromLatin1(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setStatusTip(QString::fromLatin1(hint));
+        return a;
+    };
+    WindowClose1 = windowAction("&Close", "WindowClose1", "Close the active window");
+    WindowClose1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    connect(WindowClose1, &QAction::triggered, mdiArea_, &QMdiArea::closeActiveSubWindow);
+    WindowTileHorizontal1 = windowAction("&Tile", "WindowTileHorizontal1", "Tile the windows");
+    connect(WindowTileHorizontal1, &QAction::triggered, this, &TMainForm::TileWindows);
+    WindowMinimizeAll1 = windowAction("&Minimize All", "WindowMinimizeAll1", "Minimize all windows");
+    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) sub->showMinimized();
+    });
+    WindowCascade1 = windowAction("C&ascade", "WindowCascade1", "Cascade the windows");
+    connect(WindowCascade1, &QAction::triggered, this, &TMainForm::CascadeWindows);
+    WindowNext1 = windowAction("&Next Window", "WindowNext1", "Activate the next window");
+    WindowNext1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    connect(WindowNext1, &QAction::triggered, mdiArea_, &QMdiArea::activateNextSubWindow);
+    WindowPrevious1 = windowAction("&Previous Window", "WindowPrevious1", "Activate the previous window");
+    // The window system sends Shift+Tab as Backtab; both spellings are taken.
+    WindowPrevious1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+    connect(WindowPrevious1, &QAction::triggered, mdiArea_, &QMdiArea::activatePreviousSubWindow);
+    const QList<QAction*> all = {WindowClose1,   WindowTileHorizontal1, WindowMinimizeAll1,
+                                 WindowCascade1, WindowNext1,           WindowPrevious1};
+    // Shortcuts of the frame reach it from every window inside it.
+    addActions(all);
+    auto updateWindowActions = [this, all] {
+        const bool any = !mdiArea_->subWindowList().isEmpty();
+        for (QAction* a : all) a->setEnabled(any);
+    };
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, updateWindowActions);
+    updateWindowActions();
+}
+
+void TMainForm::restoreMinimized()
+{
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
+        if (sub->isMinimized()) sub->showNormal();
+}
+
+void TMainForm::TileWindows()
+{
+    restoreMinimized();
+    mdiArea_->tileSubWindows();
+}
+
+void TMainForm::CascadeWindows()
+{
+    // Qt's own cascade shrinks windows to their size hints ("Gra..."): each keeps its size.
+    restoreMinimized();
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        if (sub->isMaximized()) sub->showNormal();
+        const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
+                         sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        sub->setGeometry(cascadedGeometry(i, sub->size(), mdiArea_->viewport()->rect(), step));
+        sub->raise();
+    }
+    if (active) mdiArea_->setActiveSubWindow(active);
+}
+
+void TMainForm::updateWindowList()
+{
+    qDeleteAll(windowList_);
+    windowList_.clear();
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+        auto* a = new QAction(number + QLatin1Char(' ') + title, Window1);
+        a->setCheckable(true);
+        a->setChecked(sub == mdiArea_->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (!sub) return;
+            if (sub->isMinimized()) sub->showNormal();
+            mdiArea_->setActiveSubWindow(sub);
+        });
+        Window1->addAction(a);
+        windowList_.append(a);
+    }
 }
 
 void TMainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    File1 = bar->addMenu(QStringLiteral("File"));
+    File1 = bar->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     File1->addActions({FileOpenItem, TranslateFile1});
     File1->addSeparator();
@@ -224,7 +317,7 @@ void TMainForm::buildMenus()
     updateRecentFiles();
     bar->addAction(CommsWizard1);
 
-    QMenu* display = bar->addMenu(QStringLiteral("Display Type"));
+    QMenu* display = bar->addMenu(QStringLiteral("&Display Type"));
     display->setObjectName(QStringLiteral("DisplayType1"));
     // An entry of a menu: named, with its hint, running its handler through the guard.
     auto entry = [this](QMenu* menu, const char* caption, const char* name, const char* hint,
@@ -233,17 +326,17 @@ void TMainForm::buildMenus()
         a->setObjectName(QString::fromLatin1(name));
         menu->addAction(a);
     };
-    entry(display, "Scroll Display", "ScrollDisplay1", "Opens a table of the buffered samples",
+    entry(display, "&Scroll Display", "ScrollDisplay1", "Opens a table of the buffered samples",
           &TMainForm::ScrollDisplay1Click);
-    entry(display, "Graph Display", "GraphDisplay1", "Opens a time-series chart of the buffered samples",
+    entry(display, "&Graph Display", "GraphDisplay1", "Opens a time-series chart of the buffered samples",
           &TMainForm::GraphDisplay1Click);
     display->addSeparator();
-    entry(display, "Deployment Graph...", "DeploymentGraph1", "Draws the whole of a data file",
+    entry(display, "&Deployment Graph...", "DeploymentGraph1", "Draws the whole of a data file",
           &TMainForm::DeploymentGraph1Click);
-    entry(display, "Export...", "Export1", "Writes the whole of a data file as NetCDF or CSV",
+    entry(display, "&Export...", "Export1", "Writes the whole of a data file as NetCDF or CSV",
           &TMainForm::Export1Click);
 
-    QMenu* user = bar->addMenu(QStringLiteral("User Display"));
+    QMenu* user = bar->addMenu(QStringLiteral("&User Display"));
     user->setObjectName(QStringLiteral("UserDisplay1"));
     UserDisplay11 = user->addMenu(QStringLiteral("User Display 1"));
     UserDisplay11->setObjectName(QStringLiteral("UserDisplay11"));
@@ -252,13 +345,20 @@ void TMainForm::buildMenus()
     UserDisplay21->setObjectName(QStringLiteral("UserDisplay21"));
     UserDisplay21->addActions({Load2, Save2, Rename2});
 
-    QMenu* window = bar->addMenu(QStringLiteral("Window"));
-    window->setObjectName(QStringLiteral("Window1"));
-    window->addActions({WindowClose1, WindowTileHorizontal1, WindowMinimizeAll1});
+    Window1 = bar->addMenu(QStringLiteral("&Window"));
+    Window1->setObjectName(QStringLiteral("Window1"));
+    Window1->addActions({WindowClose1, WindowTileHorizontal1, WindowMinimizeAll1, WindowCascade1});
+    Window1->addSeparator();
+    Window1->addActions({WindowNext1, WindowPrevious1});
+    Window1->addSeparator();
+    connect(Window1, &QMenu::aboutToShow, this, &TMainForm::updateWindowList);
 
-    QMenu* manuals = bar->addMenu(QStringLiteral("Manuals"));
+    QMenu* manuals = bar->addMenu(QStringLiteral("&Manuals"));
     manuals->setObjectName(QStringLiteral("Manuals1"));
     manuals->addActions(Manuals);
+    manuals->addSeparator();
+    manuals->addAction(ManualOfFamily1);
+    addAction(ManualOfFamily1);
 }
 
 void TMainForm::buildStatusBar()
@@ -333,7 +433,7 @@ void TMainForm::rememberRecentFile(const QString& fileName)
         writeRecentFiles(withRecentFile(readRecentFiles(), fileName));
     } catch (const Error& e) {
         // The read itself succeeded; only the list could not be kept.
-        panels_[0]->setText(e.text());
+        setStatus(0, e.text());
     }
     updateRecentFiles();
 }
@@ -349,7 +449,7 @@ bool TMainForm::event(QEvent* e)
 {
     // Hints: the long part of the hovered item's hint goes to the first panel.
     if (e->type() == QEvent::StatusTip) {
-        panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        setStatus(0, static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
     return QMainWindow::event(e);
@@ -448,8 +548,7 @@ void TMainForm::translateAndReport()
 {
     const TranslateResult result = TranslateLog(0);  // a failure is shown in status panel 0
     if (result.ok())
-        QMessageBox::information(this, QStringLiteral("Translate File"),
-                                 QStringLiteral("The log was translated into %1.").arg(fileNameList(result.written)));
+        QMessageBox::information(this, QStringLiteral("Translate File"), translatedText(result));
     else if (result.outcome == TranslateResult::Cancelled)
         QMessageBox::information(this, QStringLiteral("Translate File"), result.message);
 }
@@ -513,8 +612,7 @@ void TMainForm::Export1Click()
     const auto idle = qScopeGuard([this] { setBusy(false); });
     DataReadReport report;
     exportFile(file, out, options, report);
-    setStatus(0, report.rejectCount > 0 ? invalidDataFormatText()
-                                        : QStringLiteral("Exported to %1").arg(QDir::toNativeSeparators(out)));
+    setStatus(0, exportedText(out, report.rejectCount));
 }
 
 void TMainForm::GraphDisplay1Click()
@@ -557,6 +655,14 @@ void TMainForm::ManualExecute(const QString& document)
                 .arg(document));
 }
 
+void TMainForm::ManualOfFamily1Execute()
+{
+    const int family = state().InstrumentFamily;
+    for (const ManualItem& m : manualItems)
+        if (m.family == family) return ManualExecute(QString::fromLatin1(m.document));
+    throw Error(QStringLiteral("There is no manual for instrument family %1.").arg(family));
+}
+
 void TMainForm::OpenWindowByName(const QString& name)
 {
     if (name.contains(QLatin1String("MDIGraph"))) OpenGraph1->trigger();
@@ -576,6 +682,12 @@ QMdiSubWindow* TMainForm::addChild(QWidget* widget)
     sub->setObjectName(widget->objectName());
     sub->setWindowTitle(widget->windowTitle());
     sub->setWindowIcon(windowIcon());
+    // "Close" of the Window menu closes the active window by its keys; the window's own close
+    // item holding the same keys would make both ambiguous, and neither would run.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            for (const QKeySequence& keys : WindowClose1->shortcuts())
+                if (a->shortcuts().contains(keys)) a->setShortcuts({});
     return sub;
 }
 
@@ -607,7 +719,10 @@ void TMainForm::closeFrame() { close(); }
 
 void TMainForm::setStatus(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+    if (panel < 0 || panel >= 3) return;
+    panels_[panel]->setText(text);
+    // The panels keep their width; what runs past it is read under the pointer.
+    panels_[panel]->setToolTip(text);
 }
 
 QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }

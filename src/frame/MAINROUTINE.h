@@ -47,6 +47,9 @@ public:
     QMenu* UserDisplay11 = nullptr;
     QMenu* UserDisplay21 = nullptr;
     QAction *WindowClose1 = nullptr, *WindowTileHorizontal1 = nullptr, *WindowMinimizeAll1 = nullptr;
+    QAction *WindowCascade1 = nullptr, *WindowNext1 = nullptr, *WindowPrevious1 = nullptr;
+    QMenu* Window1 = nullptr;
+    QAction* ManualOfFamily1 = nullptr;  // F1: the manual of InstrumentFamily
     QAction* CommsWizard1 = nullptr;
     QList<QAction*> Manuals;  // in menu order
     QMenu* File1 = nullptr;
@@ -86,6 +89,10 @@ public:
     void CommsWizard1Click();
     void RenameExecute(int index);
     void ManualExecute(const QString& document);
+    void ManualOfFamily1Execute();
+    // Minimised windows are restored first, so that every window gets its place.
+    void TileWindows();
+    void CascadeWindows();
 
     // Frame
     QMdiSubWindow* addChild(QWidget* widget) override;
@@ -130,6 +137,10 @@ private:
     // files it wrote (a failure is in status panel 0).
     void translateAndReport();
     void buildMenus();
+    void buildWindowActions();
+    void restoreMinimized();
+    // The Window menu's numbered list of the open windows, the active one checked.
+    void updateWindowList();
     void buildStatusBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showReadSummary(const QString& fileName, const DataReadReport& report);
@@ -152,6 +163,7 @@ private:
     int busyDepth_ = 0;
     // The child windows there were before a user display restore began.
     QList<QPointer<QMdiSubWindow>> beforeRestore_;
+    QList<QAction*> windowList_;
 };
 
 }  // namespace kvr::ui

@@ -408,7 +408,10 @@ void Uploader::translateAll()
         try {
             const TranslateResult result = TranslateLog(log.number);
             if (result.ok())
-                summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)));
+                summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)) +
+                                (result.removed.isEmpty() ? QString()
+                                                          : QStringLiteral("; removed from an earlier translation: ") +
+                                                                fileNameList(result.removed)));
             if (result.outcome == TranslateResult::Cancelled) {
                 status(QStringLiteral("Log %1 was not translated: %2").arg(log.name, result.message));
                 summary_.append(QStringLiteral("%1 was not translated: %2").arg(log.name, result.message));

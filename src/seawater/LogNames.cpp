@@ -1,5 +1,7 @@
 #include "seawater/LogNames.h"
 
+#include <QMap>
+
 namespace kvr {
 
 namespace {
@@ -30,6 +32,20 @@ QString logFileName(const QString& currentFileName, int index)
 QString sequenceExtension(int n)
 {
     return n < 1000 ? QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) : QString::number(n);
+}
+
+QStringList numberedOutputs(const QString& firstOutput, const QStringList& names)
+{
+    const QString stem = withExtension(fileNameOnly(firstOutput), QString());
+    QMap<int, QString> found;
+    for (const QString& name : names) {
+        if (!name.startsWith(stem)) continue;
+        const QString ext = name.mid(stem.size());
+        bool ok = false;
+        const int n = ext.toInt(&ok);
+        if (ok && n >= 1 && sequenceExtension(n) == ext) found.insert(n, name);
+    }
+    return found.values();
 }
 
 }  // namespace kvr

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace kvr {
 
@@ -16,5 +17,9 @@ QString withExtension(const QString& name, const QString& ext);
 QString logFileName(const QString& currentFileName, int index);
 // Extension of output file number n: "000" ... "009", "010" ... "099", then "100", "101", ...
 QString sequenceExtension(int n);
+// The names among `names` (file names without folder) that a translation whose first output
+// is `firstOutput` gives its outputs number 1, 2, ...: the same name up to its first "." and a
+// sequence extension. In sequence order.
+QStringList numberedOutputs(const QString& firstOutput, const QStringList& names);
 
 }  // namespace kvr

@@ -1,6 +1,7 @@
 #include "seawater/TRANSLATE.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtNumeric>
@@ -214,6 +215,14 @@ QString fileNameList(const QStringList& names)
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+QString translatedText(const TranslateResult& result)
+{
+    QString text = QStringLiteral("The log was translated into %1.").arg(fileNameList(result.written));
+    if (!result.removed.isEmpty())
+        text += QStringLiteral(" Removed from an earlier translation: %1.").arg(fileNameList(result.removed));
+    return text;
+}
+
 namespace {
 
 class Translation {
@@ -233,6 +242,7 @@ public:
 private:
     std::optional<TranslateResult> resolveOutputName();
     std::optional<TranslateResult> commit();
+    QStringList removeEarlierOutputs();
     TranslateResult stopped();
     void reportProgress(qint64 records);
     void createOutput();
@@ -255,6 +265,10 @@ private:
     qint64 startMs_ = 0;
     int sequence_ = 1;
     QStringList written_;
+    // The first output was there before and is replaced: the numbered outputs of that earlier
+    // translation that this one does not write again would look like part of it.
+    bool replacesFirst_ = false;
+    QString firstOutput_;
 };
 
 TranslateResult Translation::run()
@@ -263,6 +277,7 @@ TranslateResult Translation::run()
     st_.CurrentFileName = withExtension(logName_, QStringLiteral("000"));
     checkReplaceable(HeaderName).orThrow();
     if (auto cancelled = resolveOutputName()) return *cancelled;
+    firstOutput_ = st_.CurrentFileName;
 
     host().setStatus(1, st_.CurrentFileName);
     pending_.append({header_.create(HeaderName), HeaderName});
@@ -294,7 +309,39 @@ TranslateResult Translation::run()
     log_.close();
     out_.close();
     if (auto cancelled = commit()) return *cancelled;
-    return {TranslateResult::Done, QString(), written_};
+    TranslateResult done{TranslateResult::Done, QString(), written_};
+    done.removed = removeEarlierOutputs();
+    return done;
+}
+
+// Named to the operator, and removed once agreed to (or at once when every output is to be
+// replaced). Only regular files of the first output's folder are looked at.
+QStringList Translation::removeEarlierOutputs()
+{
+    if (!replacesFirst_) return {};
+    const QFileInfo first(firstOutput_);
+    const QDir folder = first.absoluteDir();
+    QStringList earlier = numberedOutputs(
+        first.fileName(), folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System));
+    for (const QString& name : written_) earlier.removeAll(name);
+    if (earlier.isEmpty()) return {};
+    if (policy_ == OutputPolicy::AskForFirst) {
+        const QString question =
+            earlier.size() == 1
+                ? QStringLiteral("%1 remains from an earlier translation and was not written again. Remove it?")
+                : QStringLiteral("%1 remain from an earlier translation and were not written again. Remove them?");
+        if (!host().confirm(question.arg(fileNameList(earlier)))) return {};
+    }
+    QStringList removed, failed;
+    for (const QString& name : earlier) {
+        QFile file(folder.filePath(name));
+        if (file.remove())
+            removed.append(name);
+        else
+            failed.append(name + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+    }
+    if (!failed.isEmpty()) host().setStatus(0, QStringLiteral("Not removed: ") + failed.join(QStringLiteral(", ")));
+    return removed;
 }
 
 // Stopped by the operator: the files that were complete go in place, the one being written
@@ -324,10 +371,15 @@ std::optional<TranslateResult> Translation::resolveOutputName()
 {
     for (;;) {
         checkReplaceable(st_.CurrentFileName).orThrow();
-        if (policy_ != OutputPolicy::AskForFirst || !QFile::exists(st_.CurrentFileName)) return std::nullopt;
+        const bool exists = QFile::exists(st_.CurrentFileName);
+        replacesFirst_ = exists && policy_ == OutputPolicy::ReplaceExisting;
+        if (policy_ != OutputPolicy::AskForFirst || !exists) return std::nullopt;
         const QString question =
             QStringLiteral("Do you really want to overwrite %1?").arg(fileNameOnly(st_.CurrentFileName));
-        if (host().confirm(question)) return std::nullopt;  // replaced once the translation is complete
+        if (host().confirm(question)) {
+            replacesFirst_ = true;  // once the translation is complete
+            return std::nullopt;
+        }
         const std::optional<QString> picked = host().askSaveName(st_.DataFolder);
         if (!picked)
             return TranslateResult{

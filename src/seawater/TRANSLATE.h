@@ -8,14 +8,22 @@ namespace kvr {
 // turns it into an exit code.
 struct TranslateResult {
     enum Outcome { Done, Cancelled, Failed };
+    TranslateResult(Outcome o = Done, QString m = {}, QStringList w = {})
+        : outcome(o), message(std::move(m)), written(std::move(w))
+    {
+    }
     Outcome outcome = Done;
     QString message;      // why it was cancelled or failed
     QStringList written;  // the files put in place: Header.Txt, then the outputs in order
+    QStringList removed;  // numbered outputs of an earlier translation that it removed
     bool ok() const { return outcome == Done; }
 };
 
 // "Header.Txt, 0_KVR_0471_134001.000 and 0_KVR_0471_134001.001" (at most ten names).
 QString fileNameList(const QStringList& names);
+
+// "The log was translated into ...", and what it removed of an earlier translation.
+QString translatedText(const TranslateResult& result);
 
 // What happens to output files that exist already.
 enum class OutputPolicy {

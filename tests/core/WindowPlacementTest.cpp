@@ -39,5 +39,29 @@ TEST(WindowPlacement, StaysOnTheScreenAndClearOfTheKeptWindow)
     }
 }
 
+// Cascade: each window a title bar lower and to the right, its own size kept where it fits; the
+// steps start again at the corner before they run a window out of the area.
+TEST(CascadedGeometry, StepsKeepSizesAndStayInside)
+{
+    const QRect area(0, 0, 1000, 600);
+    const struct {
+        int index;
+        QSize size;
+        QRect expected;
+    } cases[] = {
+        {0, {320, 240}, {0, 0, 320, 240}},   {1, {320, 240}, {24, 24, 320, 240}},
+        {2, {800, 500}, {48, 48, 800, 500}}, {3, {1200, 900}, {72, 72, 928, 528}},  // larger than the room: made to fit
+        {8, {320, 240}, {0, 0, 320, 240}},  // a third of the height used: from the corner again
+        {9, {320, 240}, {24, 24, 320, 240}},
+    };
+    for (const auto& c : cases) {
+        const QRect r = cascadedGeometry(c.index, c.size, area, 24);
+        EXPECT_EQ(r, c.expected) << c.index;
+        EXPECT_TRUE(area.contains(r)) << c.index;
+    }
+    EXPECT_EQ(cascadedGeometry(3, {320, 240}, QRect(10, 20, 100, 50), 24), QRect(10, 20, 100, 50))
+        << "an area too small for one step";
+}
+
 }  // namespace
 }  // namespace kvr::test

@@ -146,6 +146,31 @@ TEST(ChartScaleValue, DecimalsAreReadWhateverTheSeparator)
     EXPECT_EQ(ui::scaleValueText(0.1), "0.1");
 }
 
+// Typed as an operator types them: a comma is the decimal separator in many locales and was
+// dropped by the edit box, so "45,5" became 455.
+TEST_F(GraphWindow, ChartScaleTakesACommaAsTheDecimalSeparator)
+{
+    auto* dlg = ui::forms().ChartScaleDlg;
+    const struct {
+        const char* typed;
+        const char* shown;
+        double value;
+    } cases[] = {{"45,5", "45,5", 45.5},
+                 {"-0,25", "-0,25", -0.25},
+                 {"12.75", "12.75", 12.75},
+                 // a second separator is refused, never read as grouping
+                 {"1,5,2", "1,52", 1.52},
+                 {"1.000,5", "1.0005", 1.0005}};
+    for (const auto& c : cases) {
+        dlg->VrNumEdit2->clear();
+        QTest::keyClicks(dlg->VrNumEdit2, c.typed);
+        EXPECT_EQ(dlg->VrNumEdit2->text().toStdString(), c.shown) << c.typed;
+        dlg->VrNumEdit1->setText("0");
+        dlg->OKBtnClick();
+        EXPECT_DOUBLE_EQ(state().ChartScaleMax, c.value) << c.typed;
+    }
+}
+
 TEST_F(GraphWindow, AnEmptyChartSaysSoInsteadOfShowingTheEpoch)
 {
     ui::TMDIGraph* w = openGraph(0);

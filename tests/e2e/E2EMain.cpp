@@ -11,6 +11,7 @@
 
 #include "Random.h"
 #include "core/ui/KvrApplication.h"
+#include "support/TestSupport.h"
 
 namespace {
 std::atomic<qint64> heartbeat{0};
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     kvr::ui::KvrApplication app(argc, argv);
+    kvr::test::failOnBrokenConnections();
 
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [] { heartbeat = nowMs(); });

@@ -8,6 +8,9 @@
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
+#include "link/ui/COMMUNICATE_1.h"
+#include "link/ui/SELECTION_1.h"
+#include "link/ui/SELECTION_4.h"
 
 namespace kvr::e2e {
 
@@ -89,6 +92,20 @@ QWidget* E2ETest::topDisplay() const
 {
     const auto stack = displays(QMdiArea::StackingOrder);
     return stack.isEmpty() ? nullptr : stack.last()->widget();
+}
+
+ui::TCommunicate1* E2ETest::toPortPage(int familyItem)
+{
+    ui::TSelection4* welcome = nullptr;
+    if (!waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000)) return nullptr;
+    if (familyItem >= 0) click(welcome->RadioGroup1Items->button(familyItem));
+    click(welcome->BitBtn1);
+    ui::TSelection1* start = nullptr;
+    if (!waitFor([&] { return (start = page<ui::TSelection1>()) != nullptr; })) return nullptr;
+    click(start->BitBtn1);  // Communicate
+    ui::TCommunicate1* ports = nullptr;
+    waitFor([&] { return (ports = page<ui::TCommunicate1>()) != nullptr; });
+    return ports;
 }
 
 void E2ETest::mapCom2(const QString& device)

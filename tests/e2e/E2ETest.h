@@ -20,6 +20,7 @@ inline void PrintTo(const QRect& r, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace kvr::ui {
+class TCommunicate1;
 class TMDIGraph;
 class TMDIScroll;
 class SensorWindow;
@@ -54,6 +55,9 @@ protected:
     QList<QMdiSubWindow*> displays(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
     // The window on top of the work area's stack.
     QWidget* topDisplay() const;
+    // From the welcome page (item `familyItem` clicked first unless it is -1) by "Next" and
+    // "Communicate" to the port page; nullptr when a page did not come.
+    ui::TCommunicate1* toPortPage(int familyItem = -1);
     // Maps COM2 to `device` for the next start (comports.ini).
     void mapCom2(const QString& device);
 

@@ -89,14 +89,8 @@ protected:
 
 TEST_F(PortNames, PortPageShowsDeviceAndAdapter)
 {
-    ui::TSelection4* welcome = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }, 4000));
-    click(welcome->BitBtn1);
-    ui::TSelection1* start = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (start = page<ui::TSelection1>()) != nullptr; }));
-    click(start->BitBtn1);  // Communicate
-    ui::TCommunicate1* ports = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (ports = page<ui::TCommunicate1>()) != nullptr; }));
+    ui::TCommunicate1* ports = toPortPage();
+    ASSERT_TRUE(ports);
     // This machine's own serial ports may come first.
     auto slotOf = [&](const QString& name) {
         for (int i = 0; i < 10; ++i)

@@ -132,6 +132,10 @@ TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
 // come back as they were, the window that was on top on top and active.
 TEST_F(Workflow, UserDisplaySaveRenameLoadKeepsGeometryChannelsAndStacking)
 {
+    // The welcome page comes a second after the start; arriving after the Load, it would be the
+    // active window.
+    ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() != nullptr; }, 4000));
+    sub(page<ui::TSelection4>())->close();
     openFile(everyFamilyFile()[6]);  // family 7
     ui::TMDIGraph* graph = openGraph();
     ASSERT_TRUE(tick(graph, 0));

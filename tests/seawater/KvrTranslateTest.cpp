@@ -66,6 +66,13 @@ TEST_F(KvrTranslate, TranslatesInTheLogsFolderAndReportsFailures)
     EXPECT_TRUE(r.err.contains(QStringLiteral("--overwrite"))) << r.err.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("2_KVR_0473_120000.000"))), "mine");
 
+    // --overwrite with more lines per file: the earlier .001 is not written again, so it goes,
+    // and kvr says so.
+    r = kvr({QStringLiteral("--overwrite"), log});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("2_KVR_0473_120000.001"))));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("removed 2_KVR_0473_120000.001"))) << r.err.toStdString();
+
     // --family overrides the tag: family 2 reads the direction in tenths.
     r = kvr({QStringLiteral("--overwrite"), QStringLiteral("--family"), QStringLiteral("2"), log});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -437,6 +437,75 @@ TEST_F(Translate, LaterLogsReuseLinesPerFileAndNameFromTheLastOutput)
     ASSERT_TRUE(TranslateLog(3).ok());
 }
 
+// A translation that replaces its first output with fewer files than the earlier one names the
+// numbered outputs it did not write again; they go only once the operator agrees (or with the
+// policy that replaces everything), and nothing else of the folder is touched.
+TEST_F(Translate, EarlierNumberedOutputsAreNamedAndRemovedOnlyWhenConfirmed)
+{
+    const QByteArray log = fixtureLog(2, 11);  // three records and the end marker
+    const QStringList earlier = {outName("001"), outName("002"), outName("003"), outName("004")};
+    const QStringList others = {outName("0001"),
+                                outName("txt"),
+                                outName("001.bak"),
+                                outName("abc"),
+                                QStringLiteral("1_KVR_0471_120000.001"),
+                                QStringLiteral("0_KVR_0471_999999.001"),
+                                QStringLiteral("x0_KVR_0471_120000.001")};
+    auto translateInFiles = [&] {
+        host_ = test::RecordingHost();
+        host_.linesPerFileAnswer = 1;
+        host_.confirmAnswers = {true};
+        ASSERT_TRUE(run(log).ok());
+        for (const QString& name : earlier) ASSERT_TRUE(QFile::exists(name)) << name.toStdString();
+        for (const QString& name : others) writeFile(name, "keep");
+    };
+    const QString question =
+        QStringLiteral("%1 remain from an earlier translation and were not written again. Remove them?")
+            .arg(fileNameList(earlier));
+
+    // Declined: all stay, and the result says so.
+    translateInFiles();
+    host_ = test::RecordingHost();
+    host_.confirmAnswers = {true, false};
+    TranslateResult r = run(log);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_EQ(host_.questions.size(), 2);
+    EXPECT_EQ(host_.questions[1], question);
+    EXPECT_TRUE(r.removed.isEmpty());
+    for (const QString& name : earlier) EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+
+    // Confirmed: exactly the four go.
+    host_ = test::RecordingHost();
+    host_.confirmAnswers = {true, true};
+    r = run(log);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.written, QStringList({"Header.Txt", outName("000")}));
+    EXPECT_EQ(r.removed, earlier);
+    for (const QString& name : earlier) EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
+    for (const QString& name : others) EXPECT_EQ(readFile(name), "keep") << name.toStdString();
+
+    // Replacing everything removes them without a question.
+    translateInFiles();
+    host_ = test::RecordingHost();
+    writeFile(LogName, log);
+    state().CurrentFileName = LogName;
+    r = TranslateLog(0, OutputPolicy::ReplaceExisting);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_TRUE(host_.questions.isEmpty());
+    EXPECT_EQ(r.removed, earlier);
+    for (const QString& name : others) EXPECT_EQ(readFile(name), "keep") << name.toStdString();
+
+    // A first output that did not exist replaces nothing: numbered files beside it stay.
+    QFile::remove(outName("000"));
+    writeFile(outName("007"), "keep");
+    host_ = test::RecordingHost();
+    r = run(log);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_TRUE(host_.questions.isEmpty());
+    EXPECT_TRUE(r.removed.isEmpty());
+    EXPECT_EQ(readFile(outName("007")), "keep");
+}
+
 TEST_F(Translate, MissingLogFailsWithItsName)
 {
     state().CurrentFileName = LogName;

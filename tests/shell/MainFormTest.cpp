@@ -40,20 +40,23 @@ TEST_F(ShellTest, MenusStatusBarAndFormsAreComplete)
 {
     EXPECT_EQ(main().windowTitle(), "KVR Studio");
     EXPECT_EQ(titles(main().menuBar()->actions()),
-              QStringList({"File", "Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
+              QStringList({"&File", "&Comms Wizard", "&Display Type", "&User Display", "&Window", "&Manuals"}));
     auto menus = main().menuBar()->actions();
     EXPECT_EQ(titles(menus.takeFirst()->menu()->actions()),
-              QStringList({"Open File...\tCtrl+O", "Translate File...", "", "&1 ", "&2 ", "&3 ", "&4 ", "&5 ", "&6 ",
-                           "&7 ", "&8 ", "", "Rejected Lines...", "", "Exit"}));
+              QStringList({"&Open File...\tCtrl+O", "&Translate File...", "", "&1 ", "&2 ", "&3 ", "&4 ", "&5 ", "&6 ",
+                           "&7 ", "&8 ", "", "&Rejected Lines...", "", "E&xit"}));
     for (QAction* a : main().RecentFiles) EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(titles(menus[1]->menu()->actions()),
-              QStringList({"Scroll Display", "Graph Display", "", "Deployment Graph...", "Export..."}));
+              QStringList({"&Scroll Display", "&Graph Display", "", "&Deployment Graph...", "&Export..."}));
     EXPECT_EQ(titles(menus[2]->menu()->actions()), QStringList({"User Display 1", "User Display 2"}));
-    EXPECT_EQ(titles(main().UserDisplay11->actions()), QStringList({"Load", "Save", "Rename"}));
-    EXPECT_EQ(titles(menus[3]->menu()->actions()), QStringList({"Close", "Tile", "Minimize All"}));
-    EXPECT_EQ(titles(menus[4]->menu()->actions()),
-              QStringList({"Model 0347K KVR", "Model 915 KVR", "Pelorus II", "Model 936 KVR", "Model 938 KVR",
-                           "Model 6616 KVR", "Model 470 / 471 KVR", "Model 529 KVR"}));
+    EXPECT_EQ(titles(main().UserDisplay11->actions()), QStringList({"&Load", "&Save", "&Rename"}));
+    // The documented three first; the window list follows when the menu opens.
+    EXPECT_EQ(titles(menus[3]->menu()->actions()), QStringList({"&Close", "&Tile", "&Minimize All", "C&ascade", "",
+                                                                "&Next Window", "&Previous Window", ""}));
+    EXPECT_EQ(
+        titles(menus[4]->menu()->actions()),
+        QStringList({"Model 0347K KVR", "Model 915 KVR", "Pelorus II", "Model 936 KVR", "Model 938 KVR",
+                     "Model 6616 KVR", "Model 470 / 471 KVR", "Model 529 KVR", "", "Manual of the Chosen Instrument"}));
     EXPECT_EQ(main().StatusPanel(0)->width(), 300);
     EXPECT_EQ(main().StatusPanel(1)->width(), 300);
     EXPECT_EQ(main().FileOpen1->shortcut(), QKeySequence("Ctrl+O"));
@@ -129,6 +132,7 @@ TEST_F(ShellTest, SaveThenLoadRecreatesWindowsLastFirstAndSkipsPages)
     EXPECT_EQ(childNames(), QStringList({"MDIGraph", "MDIScroll", "Selection1", "MDIScroll_1"}));
     main().setUserDisplayCaption(2, "Mooring\r\nA");  // a line break must not reach the file
     main().Save2->trigger();
+    EXPECT_EQ(main().StatusPanel(0)->text().toStdString(), "User Display 2 saved: 4 windows");
     EXPECT_EQ(state().UserDisplayIndex, 2);
     EXPECT_EQ(state().UserDisplayRequest, 0);
 

@@ -7,10 +7,13 @@
 #include "PortTest.h"
 #include "core/AppState.h"
 #include "core/ComPorts.h"
+#include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Settings.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/COMMUNICATE_2.h"
 #include "link/ui/SELECTION_1.h"
+#include "link/ui/SELECTION_4.h"
 #include "support/Pty.h"
 
 using namespace kvr;
@@ -82,6 +85,21 @@ TEST_F(PortTest, PortPageShowsThePortsAndPreselects)
     again->BitBtn2->click();
     settle();
     EXPECT_EQ(childNames(), QStringList({"Selection1"}));
+}
+
+// The family confirmed by the welcome page's Next is in the settings file at once: the read of
+// a data file opened next takes the family from there and kept the one of the last exit.
+TEST_F(ShellTest, WelcomePageNextStoresTheChosenFamily)
+{
+    main().show();
+    settle();
+    auto* welcome = TSelection4::create(main());
+    welcome->RadioGroup1Items->button(4)->click();  // family 5
+    welcome->BitBtn1->click();
+    settle();
+    EXPECT_EQ(IniFile(paths::settingsFile()).readInteger("Instrument", "Type", 0), 5);
+    ReadIniFile();
+    EXPECT_EQ(state().InstrumentFamily, 5);
 }
 
 TEST_F(PortTest, StoredPortMissingSelectsTheFirstAndNoPortIsAnError)

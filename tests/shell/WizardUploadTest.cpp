@@ -5,6 +5,7 @@
 #include "../link/LinkTestSupport.h"
 #include "PortTest.h"
 #include "core/AppState.h"
+#include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/COMMUNICATE_2.h"
 #include "link/ui/COMMUNICATE_4.h"
@@ -93,4 +94,18 @@ TEST_F(WizardUploadTest, BlockUploadIsStoredAndTranslated)
     EXPECT_EQ(test::readFile(uploaded(log)).size(), 3 * 128);
     EXPECT_TRUE(QFile::exists(uploaded(state().CurrentFileName))) << state().CurrentFileName.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// What the uploader says while the dialog shows reaches its summary (the connection that carries
+// it once failed at every showing, and Qt said so only on standard error).
+TEST_F(WizardUploadTest, UploadDialogShowsTheUploadersNotices)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        Q_EMIT main().uploader().notice(QStringLiteral("COM2 opened at 19200 baud"));
+        shown = forms().Communicate4->Summary->toPlainText();
+        forms().Communicate4->reject();
+    });
+    forms().Communicate4->exec();
+    EXPECT_EQ(shown.toStdString(), "COM2 opened at 19200 baud");
 }

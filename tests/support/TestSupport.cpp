@@ -58,6 +58,22 @@ bool RecordingHost::translationProgress(const QString&, qint64 done, qint64 reco
     return true;
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void brokenConnectionHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QObject::connect"))) ADD_FAILURE() << "Qt: " << message.toStdString();
+    if (previousHandler) previousHandler(type, context, message);
+}
+}  // namespace
+
+void failOnBrokenConnections()
+{
+    QtMessageHandler previous = qInstallMessageHandler(brokenConnectionHandler);
+    if (previous != brokenConnectionHandler) previousHandler = previous;
+}
+
 ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs)
 {
     QProcess p;

@@ -46,6 +46,11 @@ public:
     QList<Report> progressReports;
 };
 
+// Installs a Qt message handler that fails the running test on a warning from
+// QObject::connect (a signal that is not wired, which Qt reports only on standard error); every
+// message still reaches the previous handler.
+void failOnBrokenConnections();
+
 // A program run to its end: exit code (-1 when it crashed or outlived the deadline) and output.
 struct ProcessRun {
     int exitCode = -1;

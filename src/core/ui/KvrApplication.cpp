@@ -42,12 +42,17 @@ void showError(const QString& text)
 
 int titleWidth(const QString& title)
 {
-    // Title bars use a bold face a little larger than the dialogs' own; icon, close box and
+    // The window system is given the title with the program's name after it (Qt adds it to
+    // every window whose title does not hold it already).
+    QString shown = title;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program)) shown += QStringLiteral(" \u2014 ") + program;
+    // Title bars use a bold face a little larger than the dialogs' own; icon, buttons and
     // frame take about 110 px in the window managers seen here.
     QFont f = QApplication::font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
-    return QFontMetrics(f).horizontalAdvance(title) + 110;
+    return QFontMetrics(f).horizontalAdvance(shown) + 110;
 }
 
 void fitTitle(QWidget* dialog, QSize base)

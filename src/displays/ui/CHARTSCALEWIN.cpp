@@ -18,17 +18,33 @@ namespace kvr::ui {
 namespace {
 const QString chartScaleCaption = QStringLiteral("Chart Scale");
 
+// A decimal point or a decimal comma, whatever the desktop's locale; never a thousands
+// separator, so that a comma typed as the decimal separator is not dropped ("45,5" is 45.5).
+class ScaleValidator : public QValidator {
+public:
+    explicit ScaleValidator(QObject* parent) : QValidator(parent), number_(-9999, 9999, 4, this)
+    {
+        number_.setNotation(QDoubleValidator::StandardNotation);
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        number_.setLocale(c);
+    }
+    State validate(QString& text, int& pos) const override
+    {
+        QString asPoint = text;
+        asPoint.replace(QLatin1Char(','), QLatin1Char('.'));
+        return number_.validate(asPoint, pos);
+    }
+
+private:
+    QDoubleValidator number_;
+};
+
 QLineEdit* numEdit(QWidget* parent, const char* name, double value)
 {
     auto* e = new QLineEdit(scaleValueText(value), parent);
     e->setObjectName(QString::fromLatin1(name));
-    // A decimal point is taken whatever the desktop's locale; a comma is read as one too.
-    auto* v = new QDoubleValidator(-9999, 9999, 4, e);
-    v->setNotation(QDoubleValidator::StandardNotation);
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    v->setLocale(c);
-    e->setValidator(v);
+    e->setValidator(new ScaleValidator(e));
     e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, Qt::white);

@@ -44,7 +44,8 @@ TMDIGraph::TMDIGraph(Frame& frame, TChartScaleDlg* scaleDlg) : scaleDlg_(scaleDl
     noData_ = new QCPItemText(Chart1);
     noData_->setObjectName(QStringLiteral("NoData"));
     noData_->setClipToAxisRect(false);
-    noData_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    // Centred in the whole chart: the axis rectangle of an empty chart is a narrow strip.
+    noData_->position->setType(QCPItemPosition::ptViewportRatio);
     noData_->position->setCoords(0.5, 0.5);
     noData_->setPositionAlignment(Qt::AlignCenter);
     noData_->setTextAlignment(Qt::AlignCenter);
@@ -63,7 +64,10 @@ TMDIGraph::TMDIGraph(Frame& frame, TChartScaleDlg* scaleDlg) : scaleDlg_(scaleDl
     });
 
     // Channel axis labels and legend columns spaced for the chart's size.
-    connect(Chart1, &QCustomPlot::beforeReplot, this, [this] { fitToSize(Chart1, axes_); });
+    connect(Chart1, &QCustomPlot::beforeReplot, this, [this] {
+        fitToSize(Chart1, axes_);
+        fitNotice();
+    });
 
     connect(Chart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item)) {
@@ -124,6 +128,16 @@ void TMDIGraph::showWhetherEmpty()
     noData_->setText(notice);
     noData_->setVisible(!notice.isEmpty());
     Chart1->xAxis->setTickLabels(notice.isEmpty());
+}
+
+void TMDIGraph::fitNotice()
+{
+    if (!noData_->visible()) return;
+    for (int points = 10; points >= 6; --points) {
+        noData_->setFont(chartFont(points));
+        const QSize need = QFontMetrics(noData_->font()).boundingRect(QRect(), Qt::AlignCenter, noData_->text()).size();
+        if (need.width() <= Chart1->width() && need.height() <= Chart1->height()) return;
+    }
 }
 
 void TMDIGraph::replotLater()

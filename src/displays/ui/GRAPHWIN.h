@@ -50,6 +50,8 @@ private:
     void replotLater();
     // Shows the notice, and hides the time labels, while there is nothing to draw.
     void showWhetherEmpty();
+    // The notice of an empty chart shrinks with a small window rather than run past its edges.
+    void fitNotice();
 
     QList<QCPAxis*> axes_;
     QCPItemText* noData_ = nullptr;

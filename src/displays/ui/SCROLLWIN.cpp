@@ -157,6 +157,7 @@ TMDIScroll::TMDIScroll(Frame& frame) : gridColor_(clWindow), fontColor_(clWindow
         if (applyingWidths_ || column < 0 || column >= widths_.size()) return;
         widths_[column] = newSize;
         widthsChanged_ = true;
+        hasWidths_ = true;
     });
     header->viewport()->installEventFilter(this);
 
@@ -233,6 +234,7 @@ void TMDIScroll::RebuildDisplay()
         model_->setTable(ScrollTable::cleared());
     }
     const int columns = int(headers.size());
+    hasWidths_ = true;
     while (widths_.size() < columns) widths_.append(fittedWidth(int(widths_.size()), headers[widths_.size()]));
     widths_.resize(columns);
 
@@ -335,6 +337,9 @@ void TMDIScroll::ColorSelect1Accept(const QColor& color)
 
 void TMDIScroll::AdvStringGrid1ColumnSize()
 {
+    // The single empty column of a window that never showed a channel holds no width the
+    // operator chose; stored, it would cut the date short in every scroll window after it.
+    if (!hasWidths_) return;
     QList<int> current;
     for (int c = 0; c < model_->columnCount(); ++c) current.append(AdvStringGrid1->columnWidth(c));
     widthsChanged_ = false;

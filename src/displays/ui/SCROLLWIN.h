@@ -59,6 +59,7 @@ private:
     bool applyingWidths_ = false;
     bool widthsChanged_ = false;
     bool firstWidthIsDefault_ = true;  // column 0 still has the empty grid's width
+    bool hasWidths_ = false;           // laid out for channels, or a column resized by hand
     qint32 gridColor_;
     qint32 fontColor_;
     quint8 fontCharset_ = 1;

@@ -11,6 +11,7 @@
 #include "core/ComPorts.h"
 #include "core/Error.h"
 #include "core/Families.h"
+#include "core/Settings.h"
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "link/Uploader.h"
@@ -151,6 +152,9 @@ void TCommunicate1::BitBtn1Click()
     const int baud = BaudItems->checkedId();
     if (baud >= 0) s.BaudRate = baudRates[baud];
     frame_.uploader().configurePort(s.ComPortNumber, s.BaudRate);
+    // Stored now: every file read, user display load and wizard restart reads the family and
+    // the port back from the settings file, which until the exit would still hold the old ones.
+    WriteIniFile();
     QCoreApplication::processEvents();
     TCommunicate2::create(frame_);
     closePage();

@@ -54,9 +54,7 @@ void TCommunicate4::showEvent(QShowEvent* event)
     updateProgress();
     progressTimer_.start();
     // Connected while shown: the dialog lives for the whole run, uploads come and go.
-    connect(
-        &uploader, &Uploader::notice, this, [this](const QString& text) { Summary->appendPlainText(text); },
-        Qt::UniqueConnection);
+    connect(&uploader, &Uploader::notice, this, &TCommunicate4::showNotice, Qt::UniqueConnection);
     connect(&uploader, &Uploader::transferEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
     connect(&uploader, &Uploader::captureEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
 }
@@ -69,6 +67,8 @@ void TCommunicate4::hideEvent(QHideEvent* event)
 }
 
 void TCommunicate4::updateProgress() { Progress->setText(progressText(frame_.uploader().progress())); }
+
+void TCommunicate4::showNotice(const QString& text) { Summary->appendPlainText(text); }
 
 void TCommunicate4::showSummary()
 {

@@ -27,6 +27,9 @@ protected:
 
 private:
     void updateProgress();
+    // Slots, not lambdas: a unique connection (the dialog is shown again and again) takes only
+    // a member function.
+    void showNotice(const QString& text);
     void showSummary();
     Frame& frame_;
     QTimer progressTimer_;

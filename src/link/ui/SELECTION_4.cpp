@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/Families.h"
+#include "core/Settings.h"
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "link/ui/SELECTION_1.h"
@@ -58,6 +59,9 @@ void TSelection4::RadioGroup1Click(int index) { state().InstrumentFamily = index
 
 void TSelection4::BitBtn1Click()
 {
+    // Stored now, as the port page's Next stores the port: a data file opened from the start
+    // page reads the family back from the settings file.
+    WriteIniFile();
     TSelection1::create(frame_);
     closePage();
 }
