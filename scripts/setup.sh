@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation openbox x11-utils
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream bash-completion
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream bash-completion lintian
   libnetcdf-dev python3-netcdf4
 )
 missing=()

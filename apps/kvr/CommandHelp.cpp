@@ -4,7 +4,7 @@ namespace {
 
 constexpr CommandOption translateOptions[] = {
     {"--family 2|7", "the log's family when its name has no _0471_ or _0473_ tag"},
-    {"--lines N", "lines per output file, 0 to 99999 (default 16360)"},
+    {"--lines N", "lines per output file, 1 to 99999 (default 16360)"},
     {"--overwrite", "replace output files that exist (without it nothing is written over)"},
 };
 
@@ -12,7 +12,7 @@ constexpr CommandOption uploadOptions[] = {
     {"--family N", "the instrument family, 1 to 8 (required)"},
     {"--port PORT", "COMn or a device path such as /dev/ttyUSB0 (required)"},
     {"--baud B", "the baud rate (default: the family's speed)"},
-    {"--lines N", "lines per translated output file, 0 to 99999 (default 16360)"},
+    {"--lines N", "lines per translated output file, 1 to 99999 (default 16360)"},
     {"--overwrite", "replace translated files that exist"},
     {"--idle S", "end after S seconds without data from the unit"},
 };
@@ -96,6 +96,12 @@ const CommandHelp commands[] = {
      "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"
      "prints one COMn<TAB>device line for each free port.\n",
      portsOptions},
+    {"help",
+     "[COMMAND]",
+     "describe a command's options",
+     "Prints what COMMAND takes and does, with its options; without COMMAND, every command with its\n"
+     "arguments.\n",
+     {}},
 };
 
 // Options start here, and so do summaries in the overview.
@@ -133,7 +139,6 @@ QString usageText()
         if (*c.arguments) left += QLatin1Char(' ') + QLatin1String(c.arguments);
         out += padded(left, OptionColumn) + QLatin1String(c.summary) + QLatin1Char('\n');
     }
-    out += padded(QStringLiteral("  help [COMMAND]"), OptionColumn) + QStringLiteral("describe a command's options\n");
     out += padded(QStringLiteral("  --version"), OptionColumn) + QStringLiteral("print the version\n");
     return out;
 }

@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "CommandHelp.h"
 #include "Commands.h"
@@ -22,7 +26,9 @@ int help(const QStringList& args)
         print(usageText(), stdout);
         return 0;
     }
-    if (const CommandHelp* c = findCommandHelp(args.first())) {
+    // `kvr help --help` asks about help itself, as `kvr help help` does.
+    const QString name = isHelp(args.first()) ? QStringLiteral("help") : args.first();
+    if (const CommandHelp* c = findCommandHelp(name)) {
         print(commandHelpText(*c), stdout);
         return 0;
     }
@@ -35,9 +41,17 @@ int help(const QStringList& args)
 int main(int argc, char** argv)
 {
     // Only a plot needs widgets; it draws offscreen, with or without a display.
+    std::optional<QTemporaryDir> runtimeDir;  // outlives the application
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && std::strcmp(argv[1], "plot") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's platform set-up looks for a sandbox marker in the session's runtime folder; run
+        // outside a session (a script, a service) it warns and makes one in the temporary
+        // folder. A private one for this run says nothing and goes with it.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtimeDir.emplace(QDir::tempPath() + QStringLiteral("/kvr-plot-XXXXXX"));
+            if (runtimeDir->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+        }
         app = std::make_unique<QApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

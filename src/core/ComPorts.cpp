@@ -55,7 +55,25 @@ QString byIdDescription(const QString& linkName)
     // seldom does, and a name of two parts has no serial.
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
     if (parts.size() >= 3 && parts.last().contains(digit)) parts.removeLast();
-    return parts.join(QLatin1Char(' '));
+    return printableText(parts.join(QLatin1Char(' ')));
+}
+
+QString printableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            const int width = c.unicode() < 0x100 ? 2 : 4;
+            out += (width == 2 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                   QStringLiteral("%1").arg(c.unicode(), width, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 QHash<QString, QString> readByIdFolder(const QString& folder)

@@ -38,7 +38,11 @@ struct PortInfo {
 QString serialByIdFolder();
 // The adapter's name in a by-id link name: "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"
 // gives "FTDI FT232R USB UART" (bus prefix, interface suffix and serial number dropped).
+// Control characters come out as printableText gives them.
 QString byIdDescription(const QString& linkName);
+// text with each control character (C0, DEL, C1, line and paragraph separators) as "\xHH" or
+// "\uHHHH": a name from outside cannot break a line or a field or drive a terminal.
+QString printableText(const QString& text);
 // Every link of folder as the canonical device it points to -> byIdDescription of its name.
 QHash<QString, QString> readByIdFolder(const QString& folder);
 // The description of device from such a map (device resolved through links first).

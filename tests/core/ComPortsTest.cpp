@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSerialPort>
+#include <QStringList>
 
 #include "core/ComPorts.h"
 #include "core/Paths.h"
@@ -24,6 +25,10 @@ TEST(SerialById, AdapterNamesFromLinkNames)
         {"usb-FTDI_FT232R-if00", "FTDI FT232R"},
         {"pci-Some_Card_0001-if01", "Some Card"},
         {"plain", "plain"},
+        // Control characters in a name come out as escapes, so that no line or field can be faked.
+        {"usb-Evil\tName\nCOM99\r_X-if00", "Evil\\x09Name\\x0aCOM99\\x0d X"},
+        {"usb-Red_\x1b[31m_1-if00", "Red \\x1b[31m"},
+        {"usb-Del\x7f_C1\xc2\x85_Sep\xe2\x80\xa8_1-if00", "Del\\x7f C1\\x85 Sep\\u2028"},
     };
     for (const auto& c : cases) EXPECT_EQ(byIdDescription(c.link), c.description) << c.link;
 }
@@ -90,4 +95,33 @@ TEST_F(ProbeTest, EveryExistingPortWithItsAdapterAndState)
     qputenv("KVR_SERIAL_BY_ID", byId.toLocal8Bit());
     EXPECT_EQ(serialByIdFolder(), byId);
     qunsetenv("KVR_SERIAL_BY_ID");
+}
+
+// A by-id name is made from what a USB device says about itself: whatever it holds, `kvr ports
+// --long` prints one line of four fields per port.
+TEST_F(ProbeTest, KvrPortsLongKeepsOneLinePerPort)
+{
+    test::Pty adapter;
+    ASSERT_TRUE(adapter.isOpen());
+    QByteArray map = "[Ports]\r\n";
+    for (int n = 1; n <= 50; ++n)
+        map +=
+            QStringLiteral("COM%1=%2\r\n").arg(n).arg(n == 3 ? adapter.slavePath() : home() + "/no-such-tty").toUtf8();
+    test::writeFile(paths::comPortsFile(), map);
+    const QString byId = home() + "/by-id";
+    ASSERT_TRUE(QDir().mkpath(byId));
+    ASSERT_TRUE(QFile::link(adapter.slavePath(), byId + "/usb-Evil\nCOM99\tttyS98\tFake\tfree\n_X_1-if00"));
+
+    qputenv("KVR_SERIAL_BY_ID", byId.toLocal8Bit());
+    const test::ProcessRun run = test::runProgram(KVR_BINARY_DIR "/apps/kvr", {"ports", "--long"});
+    qunsetenv("KVR_SERIAL_BY_ID");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
+    const QStringList fields = lines[0].split('\t');
+    ASSERT_EQ(fields.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(fields[0], "COM3");
+    EXPECT_EQ(fields[1], adapter.slavePath());
+    EXPECT_EQ(fields[2], "Evil\\x0aCOM99\\x09ttyS98\\x09Fake\\x09free\\x0a X");
+    EXPECT_EQ(fields[3], "free");
 }

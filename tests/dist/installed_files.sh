@@ -67,4 +67,32 @@ for c in $commands; do
   completed=$(complete_words kvr "$c" -- | grep -vx -- --help || true)
   [ "$help_options" = "$completed" ] || fail "kvr $c: the completion offers [$completed], kvr help [$help_options]"
 done
+for args in "help help" "help --help"; do
+  out=$("$usr/bin/kvr" $args) || fail "kvr $args exits $?"
+  grep -q '^usage: kvr help \[COMMAND\]$' <<<"$out" || fail "kvr $args does not describe help: $out"
+done
+
+echo "== the bounds kvr help gives are the ones kvr takes"
+help_range() { # the "A to B" that kvr help COMMAND gives for OPTION
+  "$usr/bin/kvr" help "$1" | awk -v o="$2" '/^  -/ {inside = ($1 == o)} inside' | grep -oE '[0-9]+ to [0-9]+'
+}
+man_range() {
+  sed 's/\\-/-/g' <<<"$man" | awk -v c="$1" -v o="$2" '/^\.S[HS] / {section = ($0 == ".SS " c)}
+    /^\.(TP|S[HS])/ {inside = 0} section && prev == ".TP" {inside = ($2 == o)} inside {print} {prev = $0}' |
+    grep -oE '[0-9]+ to [0-9]+'
+}
+scratch_home=$root/home
+for c in translate upload; do
+  range=$(help_range $c --lines) || fail "kvr help $c gives no range for --lines"
+  [ "$range" = "$(man_range $c --lines)" ] || fail "kvr $c --lines: kvr help gives $range, the manual page $(man_range $c --lines)"
+  low=${range%% to *} high=${range##* to }
+  for n in $((low - 1)) $((high + 1)); do
+    err=$(KVR_STUDIO_HOME=$scratch_home "$usr/bin/kvr" $c --lines $n 2>&1) && fail "kvr $c --lines $n ran"
+    grep -q -- '--lines' <<<"$err" || fail "kvr $c --lines $n is taken, though kvr help gives $range: $err"
+  done
+  for n in $low $high; do
+    err=$(KVR_STUDIO_HOME=$scratch_home "$usr/bin/kvr" $c --lines $n 2>&1) || true
+    ! grep -q -- '--lines' <<<"$err" || fail "kvr $c --lines $n is refused, though kvr help gives $range: $err"
+  done
+done
 echo "installed files: all checks passed"

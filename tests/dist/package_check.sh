@@ -17,7 +17,8 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$roo
 id=com.brenmoor.kvrstudio
 expected=(/usr/bin/kvr /usr/bin/kvrstudio /usr/share/applications/$id.desktop
   /usr/share/bash-completion/completions/kvr /usr/share/icons/hicolor/scalable/apps/$id.svg
-  /usr/share/man/man1/kvr.1.gz /usr/share/man/man1/kvrstudio.1.gz /usr/share/metainfo/$id.metainfo.xml)
+  /usr/share/man/man1/kvr.1.gz /usr/share/man/man1/kvrstudio.1.gz /usr/share/metainfo/$id.metainfo.xml
+  /usr/share/doc/kvr-studio/copyright /usr/share/doc/kvr-studio/changelog.gz)
 for size in 16 22 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 [ "$(cat "$root/files")" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
   fail "the package holds: $(cat "$root/files")"
@@ -40,6 +41,30 @@ for program in kvr kvrstudio; do
       fail "$program needs $lib from $owner, which Depends does not name"
   done
 done
+
+echo "-- documentation"
+head -n1 "$root/x/usr/share/doc/kvr-studio/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+changelog_version=$(zcat "$root/x/usr/share/doc/kvr-studio/changelog.gz" | dpkg-parsechangelog -l- -SVersion)
+[ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
+  fail "the changelog's last entry is $changelog_version, the package $(dpkg-deb -f "$deb" Version)"
+
+echo "-- hardening"
+for program in kvr kvrstudio; do
+  bin=$root/x/usr/bin/$program
+  # Read whole before grep: grep -q would end the pipe early, which pipefail counts as a failure.
+  headers=$(file -b "$bin") segments=$(readelf -lW "$bin") dynamic=$(readelf -dW "$bin") symbols=$(readelf --dyn-syms -W "$bin")
+  grep -q 'pie executable' <<<"$headers" || fail "$program is not position-independent: $headers"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+  grep -qE 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || fail "$program is not linked with -z now"
+  grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "$program calls no fortified function"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+done
+
+echo "-- lintian"
+# Errors fail the check; warnings and notes are shown for the record.
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors (lines E: above)"
 
 echo "-- extracted programs"
 "$here/smoke.sh" "$root/x/usr/bin"

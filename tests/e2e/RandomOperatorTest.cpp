@@ -217,7 +217,14 @@ TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
     clock.start();
     int steps = 0;
     QString did;
+    // A count as it goes, for the report of a run that a crash cuts short.
+    qint64 nextCount = 60000;
     while (clock.elapsed() < run.seconds * 1000LL) {
+        if (clock.elapsed() >= nextCount) {
+            std::fprintf(stderr, "Random operator: %d steps in %lld ms so far\n", steps,
+                         static_cast<long long>(clock.elapsed()));
+            nextCount += 60000;
+        }
         const int action = below(14);
         run.beginStep("action " + std::to_string(action) + " after step " + std::to_string(steps) + " (\"" +
                           did.toStdString() + "\")",
