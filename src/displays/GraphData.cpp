@@ -1,6 +1,7 @@
 #include "displays/GraphData.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/DateTimeFormat.h"
 #include "core/NumberText.h"
@@ -41,15 +42,16 @@ double graphValue(const QString& text)
 {
     // Runs for every point of every fill, so no allocation: the text is narrowed into a
     // local buffer.
+    constexpr double gap = std::numeric_limits<double>::quiet_NaN();
     const QStringView t = QStringView(text).trimmed();
     char buf[64];
-    if (t.size() > qsizetype(sizeof buf)) return 0.0;
+    if (t.size() > qsizetype(sizeof buf)) return gap;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
-        if (c >= 128) return 0.0;
+        if (c >= 128) return gap;
         buf[i] = char(c);
     }
-    return numberFromText(QByteArrayView(buf, t.size())).value_or(0.0);
+    return numberFromText(QByteArrayView(buf, t.size())).value_or(gap);
 }
 
 }  // namespace kvr

@@ -23,7 +23,8 @@ double graphKey(double date, double time);
 // X of every buffered row, oldest first.
 QVector<double> graphKeys(const SampleBuffer& buffer);
 
-// Y of a value text: the number (decimal point "."), or 0 when the text is not a finite number.
+// Y of a value text: the number (decimal point "."), or NaN, a break in the line, when the text
+// is not a finite number.
 double graphValue(const QString& text);
 
 }  // namespace kvr

@@ -79,7 +79,7 @@ void MinMaxLevels::add(MinMax& into, size_t first, size_t last, int level) const
 }
 
 void envelopePoints(const std::vector<double>& times, const std::vector<double>& values, const MinMaxLevels& levels,
-                    double from, double to, int columns, ChartPoints& out)
+                    double from, double to, int columns, ChartPoints& out, double gapSeconds)
 {
     out.keys.clear();
     out.values.clear();
@@ -92,8 +92,16 @@ void envelopePoints(const std::vector<double>& times, const std::vector<double>&
         out.keys.push_back(key);
         out.values.push_back(value);
     };
+    // A break before sample i when nothing was measured for too long before it.
+    auto breakBefore = [&](size_t i) {
+        if (gapSeconds > 0 && i > 0 && !out.keys.empty() && times[i] - times[i - 1] > gapSeconds)
+            point((times[i - 1] + times[i]) / 2, std::numeric_limits<double>::quiet_NaN());
+    };
     if (hi - lo <= 2 * size_t(columns)) {
-        for (size_t i = first; i < last; ++i) point(times[i], values[i]);
+        for (size_t i = first; i < last; ++i) {
+            breakBefore(i);
+            point(times[i], values[i]);
+        }
         return;
     }
     out.keys.reserve(2 * size_t(columns) + 2);
@@ -107,6 +115,7 @@ void envelopePoints(const std::vector<double>& times, const std::vector<double>&
             size_t(std::upper_bound(times.begin() + long(begin), times.begin() + long(hi), end) - times.begin());
         if (c + 1 == columns) stop = hi;
         if (stop == begin) continue;
+        breakBefore(begin);
         const MinMax m = levels.range(begin, stop);
         const double key = from + width * (c + 0.5);
         if (m.empty()) {
@@ -117,7 +126,27 @@ void envelopePoints(const std::vector<double>& times, const std::vector<double>&
         }
         begin = stop;
     }
-    if (last > hi) point(times[hi], values[hi]);
+    if (last > hi) {
+        breakBefore(hi);
+        point(times[hi], values[hi]);
+    }
+}
+
+double typicalInterval(std::span<const double> times)
+{
+    if (times.size() < 2) return 0;
+    const size_t steps = times.size() - 1;
+    const size_t stride = std::max<size_t>(1, steps / 10000);
+    std::vector<double> forward;
+    forward.reserve(steps / stride + 1);
+    for (size_t i = 0; i < steps; i += stride) {
+        const double d = times[i + 1] - times[i];
+        if (d > 0) forward.push_back(d);
+    }
+    if (forward.empty()) return 0;
+    auto mid = forward.begin() + long(forward.size() / 2);
+    std::nth_element(forward.begin(), mid, forward.end());
+    return *mid;
 }
 
 }  // namespace kvr

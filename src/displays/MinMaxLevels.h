@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace kvr {
@@ -33,11 +34,6 @@ private:
     std::vector<std::vector<MinMax>> levels_;  // level k: blocks of baseBlock * factor^k
 };
 
-// What a chart draws of one channel between the times from and to across `columns` pixel
-// columns: the samples themselves when there are no more than two per column, otherwise each
-// column's minimum and maximum at the column's time, so no spike is lost at any zoom. A column
-// with only gaps gives one NaN point, which breaks the line. One sample on each side of the
-// range is included so that lines run to the edges. times must be in ascending order.
 // Whether a point of a line, between the points before and after it (NaN for a gap or none),
 // shows only as a mark: a line needs a neighbour to run to.
 inline bool standsAlone(double before, double value, double after)
@@ -45,11 +41,23 @@ inline bool standsAlone(double before, double value, double after)
     return !std::isnan(value) && std::isnan(before) && std::isnan(after);
 }
 
+// What a chart draws of one channel between the times from and to across `columns` pixel
+// columns: the samples themselves when there are no more than two per column, otherwise each
+// column's minimum and maximum at the column's time, so no spike is lost at any zoom. A column
+// with only gaps gives one NaN point, which breaks the line. One sample on each side of the
+// range is included so that lines run to the edges. Where the time from one sample to the
+// next is longer than gapSeconds (when it is above 0), a NaN point between them breaks the line
+// there too: nothing was measured in between. times must be in ascending order.
 struct ChartPoints {
     std::vector<double> keys;
     std::vector<double> values;
 };
 void envelopePoints(const std::vector<double>& times, const std::vector<double>& values, const MinMaxLevels& levels,
-                    double from, double to, int columns, ChartPoints& out);
+                    double from, double to, int columns, ChartPoints& out, double gapSeconds = 0);
+
+// The usual time from one sample to the next: the median of the steps forward (over an even
+// spread of at most about 10,000 of them, so that any length costs the same); 0 with fewer
+// than two samples or no step forward.
+double typicalInterval(std::span<const double> times);
 
 }  // namespace kvr

@@ -590,9 +590,7 @@ void TMainForm::DeploymentGraph1Click()
     struct Back {
         ~Back() { state().DefaultPlacement = 0; }
     } back;
-    auto* w = openDeploymentWindow(*this, file, -1);
-    // Larger than the other windows: a whole deployment needs the room.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->resize(800, 480);
+    openDeploymentWindow(*this, file, -1);
 }
 
 void TMainForm::Export1Click()

@@ -28,10 +28,17 @@ QCPRange valueRange(QCPGraph* g)
 TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
 {
     const QString file = writeDeployment(home(), 100000, 54321);
+    // On the screen: a chart lays itself out for the size it is shown at.
+    frame().resize(1000, 700);
+    frame().show();
+    QApplication::processEvents();
     ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
     ASSERT_TRUE(w);
     w->parentWidget()->resize(800, 480);
     QApplication::processEvents();
+    // The graphs make their points as they are drawn.
+    auto draw = [&] { w->Chart1->replot(QCustomPlot::rpImmediateRefresh); };
+    draw();
     EXPECT_EQ(w->objectName(), "MDIDeployment");
     ASSERT_EQ(w->Chart1->graphCount(), 4);
     const QStringList titles = {"SPEED;M/SEC", "DIRECTION;DEG", "PRESSURE;DBAR", "TEMPERATURE;C"};
@@ -51,6 +58,7 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
     // Zoomed into 20 seconds: the samples themselves; the gaps stay gaps, never zeros.
     const double t0 = w->plot().data().times[1000];
     w->plot().setRange(t0, t0 + 20);
+    draw();
     EXPECT_EQ(pressure->dataCount(), 23);
     QCPGraph* temperature = w->Chart1->graph(3);
     int gaps = 0;
@@ -222,16 +230,27 @@ TEST_F(DeploymentWindow, AClockSetBackDrawsEverySampleOverTheWholeTimeAndSaysWhe
     const QString file =
         writeSpeeds(home() + "/KVR_0936_setback.TXT", {"12:00:00 1", "12:00:01 2", "12:00:02 3", "12:00:03 4",
                                                        "11:00:00 5", "11:00:01 6", "11:00:02 7", "11:00:03 8"});
+    frame().resize(1000, 700);  // on the screen, so that the chart has its pixel columns
+    frame().show();
+    QApplication::processEvents();
     ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
     ASSERT_TRUE(w);
     EXPECT_EQ(frame().status(0), "Times go backwards at line 5");
     EXPECT_EQ(w->Chart1->xAxis->range().lower, at("11:00:00"));
     EXPECT_EQ(w->Chart1->xAxis->range().upper, at("12:00:03"));
     QCPGraph* speed = w->Chart1->graph(0);
-    ASSERT_EQ(speed->dataCount(), 8);
+    w->Chart1->replot(QCustomPlot::rpImmediateRefresh);  // the points are made as it draws
+    // Every sample in time order; the hour without samples between them breaks the line.
     QList<double> values;
-    for (auto it = speed->data()->constBegin(); it != speed->data()->constEnd(); ++it) values << it->value;
-    EXPECT_EQ(values, QList<double>({5, 6, 7, 8, 1, 2, 3, 4}));
+    for (auto it = speed->data()->constBegin(); it != speed->data()->constEnd(); ++it)
+        values << (std::isnan(it->value) ? -1.0 : it->value);
+    EXPECT_EQ(values, QList<double>({5, 6, 7, 8, -1, 1, 2, 3, 4}));
+    // The cursor reads out the column under it; zoomed in, the sample alone.
+    w->moveCursor(at("12:00:01"));
+    EXPECT_TRUE(w->Readout->text().startsWith("01/02/2023 12:00:00.000 – 12:00:03.000 (4 samples)"))
+        << w->Readout->text().toStdString();
+    w->plot().setRange(at("12:00:00"), at("12:00:03"));
+    w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
     w->moveCursor(at("12:00:01"));
     EXPECT_TRUE(w->Readout->text().startsWith("01/02/2023 12:00:01.000")) << w->Readout->text().toStdString();
     EXPECT_TRUE(w->Readout->text().endsWith(" 2")) << w->Readout->text().toStdString();

@@ -1,7 +1,6 @@
+#include <QDateTime>
 #include <QDir>
 #include <cmath>
-
-#include <QDateTime>
 
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
@@ -20,10 +19,12 @@ TEST(GraphData, ValueTextsAsNumbers)
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12.5", 12.5}, {"-0.001", -0.001}, {" 3 ", 3}, {"1e3", 1000}, {"0.000", 0},
-                 {"", 0},        {"abc", 0},         {"1,5", 0}, {"inf", 0},    {"nan", 0},
-                 {"12.5x", 0},   {"+1.5", 1.5},      {"+-1", 0}, {"-", 0},      {"1e400", 0}};
+    } cases[] = {{"12.5", 12.5}, {"-0.001", -0.001}, {" 3 ", 3}, {"1e3", 1000}, {"0.000", 0}, {"+1.5", 1.5}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(graphValue(QString::fromLatin1(c.text)), c.value) << c.text;
+    // Nothing measured is a gap in the line, never a point at 0: a sea temperature of 0 C where
+    // the value was missing would be a plainly wrong picture.
+    for (const char* gap : {"", "abc", "1,5", "inf", "nan", "12.5x", "+-1", "-", "1e400"})
+        EXPECT_TRUE(std::isnan(graphValue(QString::fromLatin1(gap)))) << gap;
 }
 
 TEST(GraphData, SeriesColoursByTitle)

@@ -1,5 +1,7 @@
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <limits>
 
 #include "DisplayFixture.h"
 #include "displays/TimeAxis.h"
@@ -83,7 +85,7 @@ TEST_F(GraphWindow, ThreeChannelsGiveThreeYellowAxesSixtyPixelsApart)
     EXPECT_EQ(w->Chart1->axisRect()->margins().left(), 60);
 }
 
-TEST_F(GraphWindow, PointsTakeWholeSecondsAndNonNumbersAsZero)
+TEST_F(GraphWindow, PointsTakeWholeSecondsAndNonNumbersAsGaps)
 {
     labels(2, 11);
     auto& s = state();
@@ -101,10 +103,15 @@ TEST_F(GraphWindow, PointsTakeWholeSecondsAndNonNumbersAsZero)
     auto data = w->Series(0)->data();
     ASSERT_EQ(data->size(), 5);
     const double key = QDateTime(QDate(2015, 10, 15), QTime(12, 0, 0), Qt::UTC).toSecsSinceEpoch();
-    const double values[] = {1.5, 0, 0, 0, -2.25};
+    // A value that is not a number breaks the line: no point at 0 where nothing was measured.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {1.5, 0, nan, nan, -2.25};
     for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(data->at(i)->key, key) << i;
-        EXPECT_DOUBLE_EQ(data->at(i)->value, values[i]) << i;
+        if (std::isnan(values[i]))
+            EXPECT_TRUE(std::isnan(data->at(i)->value)) << i;
+        else
+            EXPECT_DOUBLE_EQ(data->at(i)->value, values[i]) << i;
     }
     EXPECT_EQ(w->Series(0)->name(), "SPEED;M/SEC");
 }

@@ -87,6 +87,43 @@ TEST(EnvelopePoints, ColumnsKeepEverySpikeAndSamplesShowWhenFew)
     EXPECT_TRUE(p.keys.empty());
 }
 
+TEST(EnvelopePoints, ATimeWithoutSamplesBreaksTheLine)
+{
+    // One sample a second with an hour missing after row 500 and a step back to the usual
+    // spacing; a few late samples spaced 3 s apart (still the same series, no break).
+    std::vector<double> times;
+    for (int i = 0; i < 1000; ++i) times.push_back(double(i) + (i > 500 ? 3600.0 : 0.0));
+    for (int i = 1; i <= 10; ++i) times.push_back(times.back() + 3.0);
+    const std::vector<double> values(times.size(), 2.0);
+    const MinMaxLevels levels(values);
+    ASSERT_EQ(typicalInterval(times), 1.0);
+    const double gapSeconds = 5 * typicalInterval(times);
+    ChartPoints p;
+    auto breaks = [&] {
+        std::vector<double> at;
+        for (size_t i = 0; i < p.keys.size(); ++i)
+            if (std::isnan(p.values[i])) at.push_back(p.keys[i]);
+        return at;
+    };
+    // Samples drawn themselves, and the columns of a whole view: one break, inside the hour.
+    for (int columns : {100000, 300, 7}) {
+        SCOPED_TRACE(columns);
+        envelopePoints(times, values, levels, times.front(), times.back(), columns, p, gapSeconds);
+        const std::vector<double> at = breaks();
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_GT(at[0], 500.0);
+        EXPECT_LT(at[0], 501.0 + 3600.0);
+    }
+    // Without a limit nothing breaks.
+    envelopePoints(times, values, levels, times.front(), times.back(), 300, p);
+    EXPECT_TRUE(breaks().empty());
+
+    // The usual step: the median, whatever the outliers; none with fewer than two samples.
+    EXPECT_EQ(typicalInterval(std::vector<double>{0, 10, 20, 25, 35, 10000}), 10.0);
+    EXPECT_EQ(typicalInterval(std::vector<double>{5}), 0.0);
+    EXPECT_EQ(typicalInterval(std::vector<double>{5, 5, 5}), 0.0);
+}
+
 TEST(NumberText, PlainDecimalsReadExactlyAsFromChars)
 {
     // The fast path for plain decimals must give the very double from_chars gives.

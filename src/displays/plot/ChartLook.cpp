@@ -216,11 +216,11 @@ void styleBottomAxis(QCustomPlot* chart)
     x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
 }
 
-QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title)
+QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make)
 {
     QCPAxis* axis = chart->axisRect()->addAxis(QCPAxis::atLeft);
     // The chart takes the graph over as addGraph would.
-    QCPGraph* g = new ChannelGraph(chart->xAxis, axis);
+    QCPGraph* g = make ? make(chart->xAxis, axis) : new ChannelGraph(chart->xAxis, axis);
     g->setName(title);
     g->setLineStyle(QCPGraph::lsLine);
     g->setAdaptiveSampling(true);

@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "displays/plot/QCustomPlotInclude.h"
 
@@ -72,8 +73,10 @@ private:
 void styleChart(QCustomPlot* chart);
 // The date-and-time axis: labels that never overlap, the title "DATE / TIME", yellow.
 void styleBottomAxis(QCustomPlot* chart);
-// A graph titled `title` against a new left axis of its own, in the chart's next free colour.
-QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title);
+// A graph titled `title` against a new left axis of its own, in the chart's next free colour;
+// `make` builds the graph on its axes when it is not a plain QCPGraph.
+using GraphMaker = std::function<QCPGraph*(QCPAxis* key, QCPAxis* value)>;
+QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make = {});
 // Places and styles the channel axes (axis j 60 x j pixels left of the plotting area), colours
 // their graphs by title and lists them in the legend with check boxes.
 void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes);

@@ -1,11 +1,13 @@
 #include "displays/plot/DeploymentChart.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
 #include <thread>
 
 #include "core/Error.h"
 #include "displays/plot/ChartPicture.h"
+#include "displays/plot/EnvelopeGraph.h"
 
 namespace kvr::ui {
 
@@ -26,6 +28,7 @@ DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const Deplo
     } else {
         build(0, 1);
     }
+    gapSeconds_ = 5 * typicalInterval(data_->times);
     styleChart(chart_);
     // Time zooms; each channel axis fits what is in view.
     chart_->axisRect()->setRangeZoom(Qt::Horizontal);
@@ -59,8 +62,10 @@ void DeploymentChart::setChannels(const QList<int>& channels)
     std::sort(channels_.begin(), channels_.end());
     for (int c : std::as_const(channels_)) {
         styleBottomAxis(chart_);
-        QCPGraph* g = addChannelGraph(chart_, data_->title(c));
-        g->setAdaptiveSampling(false);  // the points are already one or two per pixel column
+        QCPGraph* g = addChannelGraph(chart_, data_->title(c), [this, c](QCPAxis* key, QCPAxis* value) {
+            return new EnvelopeGraph(key, value, data_->times, data_->values[size_t(c)], *levels_[size_t(c)],
+                                     gapSeconds_);
+        });
         axes_.append(g->valueAxis());
     }
     styleChannelAxes(chart_, axes_);
@@ -80,27 +85,16 @@ MinMax DeploymentChart::extremes(int channel, double from, double to) const
 
 void DeploymentChart::redraw()
 {
-    if (drawing_) return;
-    drawing_ = true;
+    // The points themselves are made as each graph is drawn, for the width it is drawn at;
+    // what depends on the time range alone is set here: each channel axis fits what is in view.
     const QCPRange range = chart_->xAxis->range();
-    int columns = chart_->axisRect()->width();
-    if (columns < 16) columns = qMax(16, chart_->width() - axisStep * int(axes_.size()) - 120);
     for (int j = 0; j < channels_.size(); ++j) {
-        const int c = channels_[j];
-        envelopePoints(data_->times, data_->values[size_t(c)], *levels_[size_t(c)], range.lower, range.upper, columns,
-                       points_);
-        QVector<QCPGraphData> pts(qsizetype(points_.keys.size()));
-        for (size_t i = 0; i < points_.keys.size(); ++i)
-            pts[qsizetype(i)] = QCPGraphData(points_.keys[i], points_.values[i]);
-        QCPGraph* g = chart_->graph(j);
-        g->data()->set(pts, true);
-        const MinMax m = extremes(c, range.lower, range.upper);
+        const MinMax m = extremes(channels_[j], range.lower, range.upper);
         if (!m.empty()) {
             const double pad = m.max > m.min ? (m.max - m.min) * 0.04 : qMax(0.5, std::abs(m.min) * 0.01);
             axes_[j]->setRange(m.min - pad, m.max + pad);
         }
     }
-    drawing_ = false;
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -115,6 +109,104 @@ qsizetype DeploymentChart::nearestRow(double t) const
     return i;
 }
 
+DeploymentChart::Column DeploymentChart::columnAt(double x) const
+{
+    const QCPRange range = chart_->xAxis->range();
+    const QRect area = chart_->axisRect()->rect();
+    const int columns = qMax(1, area.width());
+    const double width = range.size() / columns;
+    const int c = qBound(0, int(std::floor(x - area.left())), columns - 1);
+    Column out;
+    out.from = range.lower + width * c;
+    out.to = c + 1 == columns ? range.upper : range.lower + width * (c + 1);
+    const auto& t = data_->times;
+    // As the graphs count them: a sample on a boundary belongs to the column on its left.
+    out.first = size_t(
+        (c == 0 ? std::lower_bound(t.begin(), t.end(), out.from) : std::upper_bound(t.begin(), t.end(), out.from)) -
+        t.begin());
+    out.last = size_t(std::upper_bound(t.begin(), t.end(), out.to) - t.begin());
+    if (out.last < out.first) out.last = out.first;
+    return out;
+}
+
+DeploymentChart::Snap DeploymentChart::snapAt(double x, int reach) const
+{
+    Snap best;
+    best.column = columnAt(x);
+    // How far a column's samples reach beyond the pointer's column, in pixels, on each drawn
+    // channel; pixels grow downwards.
+    std::vector<MinMax> own(size_t(channels_.size()));
+    for (int j = 0; j < channels_.size(); ++j)
+        own[size_t(j)] = levels_[size_t(channels_[j])]->range(best.column.first, best.column.last);
+    double most = 2;
+    const QRect area = chart_->axisRect()->rect();
+    for (int dx = -reach; dx <= reach; ++dx) {
+        const double cx = x + dx;
+        if (dx == 0 || cx < area.left() || cx >= area.right() + 1) continue;
+        const Column col = columnAt(cx);
+        if (col.count() == 0) continue;
+        for (int j = 0; j < channels_.size(); ++j) {
+            const MinMax m = levels_[size_t(channels_[j])]->range(col.first, col.last);
+            if (m.empty()) continue;
+            const MinMax& o = own[size_t(j)];
+            const QCPAxis* axis = axes_[j];
+            const double up = o.empty() ? 0 : axis->coordToPixel(o.max) - axis->coordToPixel(m.max);
+            const double down = o.empty() ? 0 : axis->coordToPixel(m.min) - axis->coordToPixel(o.min);
+            if (up > most || down > most) {
+                most = std::max(up, down);
+                best.column = col;
+                best.channel = j;
+                best.value = up >= down ? m.max : m.min;
+            }
+        }
+    }
+    return best;
+}
+
+namespace {
+QString readoutTime(double seconds, const QString& format)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC).toString(format);
+}
+QString readoutValue(double v) { return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'g', 10); }
+}  // namespace
+
+QString DeploymentChart::readout(const Column& column) const
+{
+    const DeploymentData& d = *data_;
+    const QString full = QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz");
+    QString text;
+    size_t first = column.first, last = column.last;
+    if (column.count() == 0) {
+        const qsizetype row = nearestRow((column.from + column.to) / 2);
+        if (row < 0) return QString();
+        first = size_t(row);
+        last = first + 1;
+    }
+    if (last - first == 1) {
+        text = readoutTime(d.times[first], full);
+    } else {
+        const double a = d.times[first], b = d.times[last - 1];
+        const bool sameDay = std::floor(a / 86400) == std::floor(b / 86400);
+        text = readoutTime(a, full) + QStringLiteral(" – ") +
+               readoutTime(b, sameDay ? QStringLiteral("HH:mm:ss.zzz") : full) +
+               QStringLiteral(" (%1 samples)").arg(last - first);
+    }
+    for (int c = 0; c < d.channelCount(); ++c) {
+        QString value;
+        if (last - first == 1) {
+            value = readoutValue(d.values[size_t(c)][first]);
+        } else {
+            const MinMax m = levels_[size_t(c)]->range(first, last);
+            value = m.empty()        ? QStringLiteral("-")
+                    : m.min == m.max ? readoutValue(m.min)
+                                     : readoutValue(m.min) + QStringLiteral(" … ") + readoutValue(m.max);
+        }
+        text += QStringLiteral("   ") + d.title(c) + QLatin1Char(' ') + value;
+    }
+    return text;
+}
+
 void DeploymentChart::save(const QString& path, int width, int height)
 {
     const std::optional<PictureFormat> format = pictureFormat(path);
@@ -123,8 +215,6 @@ void DeploymentChart::save(const QString& path, int width, int height)
     // a chart that is not on screen gets no resize event, so its viewport is set here.
     chart_->resize(width, height);
     chart_->setViewport(QRect(0, 0, width, height));
-    chart_->replot(QCustomPlot::rpImmediateRefresh);
-    redraw();
     chart_->replot(QCustomPlot::rpImmediateRefresh);
     saveChartPicture(chart_, path, *format, width, height, {data_->fileName}, QFileInfo(data_->fileName).fileName());
 }

@@ -28,13 +28,43 @@ public:
     QCPRange fullRange() const;
     // Shows [from, to]; the channel axes fit the samples in view.
     void setRange(double from, double to);
-    // Draws the time range in view again for the plotting area's width.
+    // Fits the channel axes to the time range in view and draws again; each graph makes its
+    // points for the plotting area's width as it is drawn.
     void redraw();
     // The extremes of a channel's samples between two times.
     MinMax extremes(int channel, double from, double to) const;
     const MinMaxLevels& levels(int channel) const { return *levels_[size_t(channel)]; }
     // Index of the sample nearest to t, -1 without samples.
     qsizetype nearestRow(double t) const;
+    // The break in the lines: a longer step from one sample to the next means nothing was
+    // measured in between.
+    double gapSeconds() const { return gapSeconds_; }
+
+    // One pixel column of the plotting area as the graphs draw it: its time span and the rows
+    // of the samples under it, [first, last).
+    struct Column {
+        double from = 0;
+        double to = 0;
+        size_t first = 0;
+        size_t last = 0;
+        size_t count() const { return last - first; }
+    };
+    // The column at pixel x of the chart.
+    Column columnAt(double x) const;
+    // Where the cursor goes for the pointer at pixel x: the pointer's column, or a column
+    // within `reach` pixels whose samples stand out beyond the pointer's column by more than
+    // two pixels on a drawn channel (a spike), the one that stands out most. `channel` (index
+    // into channels(), -1 for none) and `value` say which extreme it snapped to.
+    struct Snap {
+        Column column;
+        int channel = -1;
+        double value = 0;
+    };
+    Snap snapAt(double x, int reach = 4) const;
+    // The readout of a column: its time (the span when it holds several samples, and their
+    // number) and every channel's sample, or smallest and largest sample; a column without
+    // samples reads out the nearest sample.
+    QString readout(const Column& column) const;
     // Picture of the chart at width x height pixels; the extension of path (.png, .pdf, .svg)
     // chooses the format. Throws kvr::Error when it cannot be written.
     void save(const QString& path, int width, int height);
@@ -45,8 +75,7 @@ private:
     std::vector<std::unique_ptr<MinMaxLevels>> levels_;
     QList<int> channels_;
     QList<QCPAxis*> axes_;
-    ChartPoints points_;
-    bool drawing_ = false;
+    double gapSeconds_ = 0;  // a longer step between samples breaks the lines
 };
 
 }  // namespace kvr::ui

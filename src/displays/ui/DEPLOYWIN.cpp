@@ -1,10 +1,12 @@
 #include "displays/ui/DEPLOYWIN.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,17 +17,12 @@
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "datafiles/DataReader.h"
+#include "displays/plot/EnvelopeGraph.h"
 #include "displays/ui/SensorWindow.h"
 
 namespace kvr::ui {
 
 namespace {
-QString readoutTime(double seconds)
-{
-    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC)
-        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
-}
-
 // The overview: a drag or click moves the range in view to where the pointer is.
 class OverviewChart : public QCustomPlot {
 public:
@@ -34,6 +31,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override { moveTo(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { moveTo(e); }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         if (e->buttons() & Qt::LeftButton) moveTo(e);
@@ -57,6 +55,9 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
 
     Chart1 = new KvrChart(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    // The keys (arrows, + and -, Home, Escape) reach the window through the chart.
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(Chart1);
     Chart1->setToolTip(QStringLiteral("Right Click for channels."));
     plot_ = std::make_unique<DeploymentChart>(Chart1, data);
 
@@ -69,7 +70,6 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     Overview->axisRect()->setMargins(QMargins(4, 2, 4, 2));
     Overview->xAxis->setVisible(false);
     Overview->yAxis->setVisible(false);
-    Overview->addGraph()->setPen(QPen(QColor(255, 255, 0), 1));
     view_ = new QCPItemRect(Overview);
     view_->setPen(QPen(Qt::white));
     view_->setBrush(QBrush(QColor(255, 255, 255, 60)));
@@ -95,6 +95,10 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     cursor_ = new QCPItemStraightLine(Chart1);
     cursor_->setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
     cursor_->setVisible(false);
+    marker_ = new QCPItemTracer(Chart1);
+    marker_->setStyle(QCPItemTracer::tsCircle);
+    marker_->setSize(9);
+    marker_->setVisible(false);
     connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         if (Chart1->axisRect()->rect().contains(e->pos())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
     });
@@ -163,6 +167,49 @@ qint32 TMDIDeployment::channelMask() const
     return mask;
 }
 
+void TMDIDeployment::keyPressEvent(QKeyEvent* e)
+{
+    const QCPRange r = Chart1->xAxis->range();
+    const QRect area = Chart1->axisRect()->rect();
+    // Zooming keeps the time under the pointer where it is, or the middle when the pointer is
+    // elsewhere.
+    const QPoint pointer = Chart1->mapFromGlobal(QCursor::pos());
+    const double about = area.contains(pointer) ? Chart1->xAxis->pixelToCoord(pointer.x()) : r.center();
+    switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const QCPRange all = plot_->fullRange();
+            const double step = (e->key() == Qt::Key_Left ? -0.1 : 0.1) * r.size();
+            // Panning stops at the ends of the deployment.
+            const double lower = qBound(qMin(all.lower, r.lower), r.lower + step, qMax(all.upper, r.upper) - r.size());
+            plot_->setRange(lower, lower + r.size());
+            break;
+        }
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: zoomAbout(about, 0.8); break;
+        case Qt::Key_Minus: zoomAbout(about, 1.25); break;
+        case Qt::Key_Home: {
+            const QCPRange all = plot_->fullRange();
+            plot_->setRange(all.lower, all.upper);
+            break;
+        }
+        case Qt::Key_Escape:
+            if (Chart1->selectionRect()->isActive()) {
+                Chart1->selectionRect()->cancel();
+                Chart1->replot(QCustomPlot::rpQueuedReplot);
+            }
+            break;
+        default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void TMDIDeployment::zoomAbout(double t, double factor)
+{
+    const QCPRange r = Chart1->xAxis->range();
+    plot_->setRange(t - (t - r.lower) * factor, t + (r.upper - t) * factor);
+}
+
 void TMDIDeployment::setChannel(int k, bool on)
 {
     QList<int> channels = plot_->channels();
@@ -178,38 +225,40 @@ void TMDIDeployment::setChannel(int k, bool on)
 
 void TMDIDeployment::moveCursor(double t)
 {
-    const qsizetype row = plot_->nearestRow(t);
-    if (row < 0) return;
     const DeploymentData& d = plot_->data();
-    const double at = d.times[size_t(row)];
+    if (d.times.empty()) return;
+    const DeploymentChart::Snap snap = plot_->snapAt(Chart1->xAxis->coordToPixel(t));
+    const DeploymentChart::Column& col = snap.column;
+    // The line stands on the sample when the column holds one (or none: the nearest one),
+    // otherwise in the middle of the column's span.
+    double at = (col.from + col.to) / 2;
+    if (col.count() == 1) at = d.times[col.first];
+    if (col.count() == 0) at = d.times[size_t(plot_->nearestRow(at))];
     cursor_->point1->setCoords(at, 0);
     cursor_->point2->setCoords(at, 1);
     cursor_->setVisible(true);
-    QString text = readoutTime(at);
-    for (int c = 0; c < d.channelCount(); ++c) {
-        const double v = d.values[size_t(c)][size_t(row)];
-        text += QStringLiteral("   ") + d.title(c) + QLatin1Char(' ') +
-                (std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'g', 10));
+    marker_->setVisible(snap.channel >= 0);
+    if (snap.channel >= 0) {
+        marker_->position->setAxes(Chart1->xAxis, plot_->axes()[snap.channel]);
+        marker_->position->setCoords(at, snap.value);
+        marker_->setPen(QPen(plot_->chart()->graph(snap.channel)->pen().color(), 1.5));
     }
-    Readout->setText(text);
+    Readout->setText(plot_->readout(col));
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMDIDeployment::drawOverview()
 {
-    // The first ticked channel (or the first channel) over the whole deployment.
+    // The first ticked channel (or the first channel) over the whole deployment, drawn like
+    // the chart's graphs for the strip's own width.
     const DeploymentData& d = plot_->data();
-    QCPGraph* g = Overview->graph(0);
     if (d.channelCount() == 0) return;
     const int c = plot_->channels().isEmpty() ? 0 : plot_->channels().first();
-    const QCPRange all = plot_->fullRange();
-    ChartPoints points;
-    envelopePoints(d.times, d.values[size_t(c)], plot_->levels(c), all.lower, all.upper, qMax(100, Overview->width()),
-                   points);
-    QVector<QCPGraphData> pts(qsizetype(points.keys.size()));
-    for (size_t i = 0; i < points.keys.size(); ++i) pts[qsizetype(i)] = QCPGraphData(points.keys[i], points.values[i]);
-    g->data()->set(pts, true);
+    Overview->clearGraphs();
+    auto* g = new EnvelopeGraph(Overview->xAxis, Overview->yAxis, d.times, d.values[size_t(c)], plot_->levels(c),
+                                plot_->gapSeconds());
     g->setPen(QPen(plot_->channels().isEmpty() ? QColor(255, 255, 0) : Chart1->graph(0)->pen().color(), 1));
+    const QCPRange all = plot_->fullRange();
     Overview->xAxis->setRange(all);
     const MinMax m = plot_->levels(c).range(0, d.times.size());
     if (!m.empty()) Overview->yAxis->setRange(m.min, m.max > m.min ? m.max : m.min + 1);
@@ -243,8 +292,10 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint
     if (!said.isEmpty()) frame.setStatus(0, said.join(QStringLiteral("; ")));
     auto* w = new TMDIDeployment(frame, data);
     QMdiSubWindow* sub = frame.addChild(w);
+    // Placed before it shows (see the scroll window); a new one is larger than the other
+    // windows, since a whole deployment needs the room.
+    if (placeDisplayWindow(sub)) sub->resize(800, 480);
     frame.showChild(sub);
-    placeDisplayWindow(sub);
     for (int k = 0; k < data->channelCount(); ++k)
         if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);
     return w;

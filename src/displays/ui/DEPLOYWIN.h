@@ -13,7 +13,7 @@ class Frame;
 
 // "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
 // from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
-// with the range in view, and a cursor line that reads out the nearest sample.
+// with the range in view, and a cursor line that reads out the pixel column under it.
 class TMDIDeployment : public QWidget, public DisplayWindow {
     Q_OBJECT
 public:
@@ -32,16 +32,24 @@ public:
     void setChannel(int k, bool on);
     // Channel mask: bit k set when channel k is drawn.
     qint32 channelMask() const;
-    // The cursor at time t: the line and the readout of the nearest sample.
+    // The cursor at the pixel column of time t, or at a spike within a few pixels of it: the
+    // line, and the readout of the column's span and its samples' extremes.
     void moveCursor(double t);
     void ChartActionSave1Accept(const QString& fileName);
 
+protected:
+    // Arrows pan by a tenth of the view, + and - zoom about the pointer, Home shows the whole
+    // deployment, Escape cancels a rectangle being drawn.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    void zoomAbout(double t, double factor);
     void drawOverview();
     void showViewInOverview();
 
     std::unique_ptr<DeploymentChart> plot_;
     QCPItemStraightLine* cursor_ = nullptr;
+    QCPItemTracer* marker_ = nullptr;  // the extreme the cursor snapped to
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;
 };

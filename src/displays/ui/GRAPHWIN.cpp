@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "core/AppState.h"
 #include "core/Error.h"
@@ -15,6 +16,7 @@
 #include "core/ui/KvrApplication.h"
 #include "displays/Contrast.h"
 #include "displays/GraphData.h"
+#include "displays/MinMaxLevels.h"
 #include "displays/TimeAxis.h"
 #include "displays/plot/ChartLook.h"
 #include "displays/plot/ChartPicture.h"
@@ -173,9 +175,17 @@ void TMDIGraph::InitialUpdate()
     // Rows are normally in time order; otherwise the chart sorts them itself.
     const bool sorted = std::is_sorted(keys.begin(), keys.end());
     const QList<int> slots = choice().ticked();
-    QVector<QCPGraphData> points(keys.size());
+    // Where nothing was measured for more than five sample intervals the line breaks.
+    const double gap = sorted ? 5 * typicalInterval(std::span(keys.constData(), size_t(keys.size()))) : 0;
+    QVector<QCPGraphData> points;
     for (int j = 0; j < slots.size() && j < Chart1->graphCount(); ++j) {
-        for (int i = 0; i < keys.size(); ++i) points[i] = QCPGraphData(keys[i], graphValue(buffer.value(slots[j], i)));
+        points.clear();
+        points.reserve(keys.size());
+        for (int i = 0; i < keys.size(); ++i) {
+            if (gap > 0 && i > 0 && keys[i] - keys[i - 1] > gap)
+                points.append(QCPGraphData((keys[i - 1] + keys[i]) / 2, std::numeric_limits<double>::quiet_NaN()));
+            points.append(QCPGraphData(keys[i], graphValue(buffer.value(slots[j], i))));
+        }
         QCPGraph* g = Chart1->graph(j);
         g->data()->set(points, sorted);
         g->rescaleValueAxis(false, false);
@@ -221,8 +231,8 @@ TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg)
 {
     auto* w = new TMDIGraph(frame, scaleDlg);
     QMdiSubWindow* sub = frame.addChild(w);
+    placeDisplayWindow(sub);  // before it shows, as a scroll window
     frame.showChild(sub);
-    placeDisplayWindow(sub);
     w->startUp();
     return w;
 }

@@ -365,8 +365,10 @@ TMDIScroll* openScrollWindow(Frame& frame)
 {
     auto* w = new TMDIScroll(frame);
     QMdiSubWindow* sub = frame.addChild(w);
-    frame.showChild(sub);
+    // Placed before it shows: in a work area whose windows are maximised it shows maximised,
+    // and this is the size it is restored to.
     if (!placeDisplayWindow(sub)) w->applyLayout(state().PendingLayout);
+    frame.showChild(sub);
     w->startUp();
     return w;
 }
