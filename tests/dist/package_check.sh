@@ -34,7 +34,8 @@ for program in kvr kvrstudio; do
   ldd "$root/x/usr/bin/$program" >"$root/ldd"
   ! grep "not found" "$root/ldd" || fail "$program: libraries not found"
   for lib in $(readelf -d "$root/x/usr/bin/$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    path=$(awk -v l="$lib" '$1 == l {print $3}' "$root/ldd")
+    # ldd names the dynamic loader by its path alone, without "=>".
+    path=$(awk -v l="$lib" '$1 == l {print $3} $2 != "=>" && $1 ~ ("/" l "$") {print $1}' "$root/ldd")
     owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") || fail "$lib ($path) belongs to no package"
     owner=${owner%%:*}
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
