@@ -78,7 +78,8 @@ qsizetype netCdfRows(const QString& path)
     int id = 0, dim = 0;
     size_t length = 0;
     check(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &id) == NC_NOERR);
-    check(nc_inq_dimid(id, "time", &dim) == NC_NOERR);
+    // Rows whose times do not strictly increase lie along a sample dimension, not along time.
+    check(nc_inq_dimid(id, "time", &dim) == NC_NOERR || nc_inq_dimid(id, "obs", &dim) == NC_NOERR);
     check(nc_inq_dimlen(id, dim, &length) == NC_NOERR);
     check(nc_close(id) == NC_NOERR);
     return qsizetype(length);
