@@ -47,6 +47,21 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
         EXPECT_EQ(w->Chart1->graph(j)->valueAxis()->offset(), 60 * j);
     }
     EXPECT_EQ(w->Chart1->graph(2)->pen().color(), QColor(0, 255, 0));  // as the graph window colours pressure
+    // Each value axis in its trace's colour, its ticks at round steps.
+    for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        QCPAxis* axis = w->Chart1->graph(j)->valueAxis();
+        EXPECT_EQ(axis->tickLabelColor(), w->Chart1->graph(j)->pen().color());
+        EXPECT_EQ(axis->basePen().color(), w->Chart1->graph(j)->pen().color());
+        const QVector<double> ticks = axis->tickVector();
+        ASSERT_GE(ticks.size(), 2);
+        const double step = ticks[1] - ticks[0];
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 2.5) < 1e-6 ||
+                    std::abs(mantissa - 5) < 1e-6)
+            << step;
+        EXPECT_NEAR(std::remainder(ticks[0], step), 0.0, step * 1e-6) << "ticks on multiples of the step";
+    }
     EXPECT_EQ(w->channelMask(), 0xF);
 
     // The whole file: a few points per pixel column, the spike among them.

@@ -69,6 +69,23 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         axes_.append(g->valueAxis());
     }
     styleChannelAxes(chart_, axes_);
+    // Our own chart, not the graph window: each value axis in its trace's colour, so that an
+    // axis is found by its line at a glance, with round steps (1, 2, 2.5 or 5 times a power of
+    // ten) and as many decimals as the step needs.
+    for (QCPAxis* axis : std::as_const(axes_)) {
+        const QCPGraph* g = axis->graphs().value(0);
+        if (!g) continue;
+        const QColor colour = g->pen().color();
+        axis->setBasePen(QPen(colour));
+        axis->setTickPen(QPen(colour));
+        axis->setTickLabelColor(colour);
+        axis->setLabelColor(colour);
+        auto ticker = QSharedPointer<QCPAxisTicker>::create();
+        ticker->setTickStepStrategy(QCPAxisTicker::tssReadability);
+        axis->setTicker(ticker);
+        axis->setNumberFormat(QStringLiteral("g"));
+        axis->setNumberPrecision(6);
+    }
     chart_->axisRect()->setRangeZoomAxes({chart_->xAxis}, {});
     redraw();
 }
