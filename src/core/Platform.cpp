@@ -241,7 +241,7 @@ QString renameReplacing(const QString& from, const QString& to)
 QString renameNoReplace(const QString& from, const QString& to, bool& exists)
 {
     exists = false;
-    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    const QByteArray f = systemName(from), t = systemName(to);
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
@@ -270,7 +270,7 @@ FileIdentity fileIdentity(const QString& path)
 {
     FileIdentity id;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+    if (::stat(systemName(path).constData(), &st) != 0) return id;
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);
     id.valid = true;
@@ -280,7 +280,7 @@ FileIdentity fileIdentity(const QString& path)
 void detachDescriptors(const QString& path)
 {
     struct stat target {};
-    if (::stat(QFile::encodeName(path).constData(), &target) != 0) return;
+    if (::stat(systemName(path).constData(), &target) != 0) return;
     const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) return;
     const long limit = ::sysconf(_SC_OPEN_MAX);
@@ -350,7 +350,7 @@ TemporaryWatch watchTemporary(const QString& path)
 {
     static std::once_flag handlers;
     std::call_once(handlers, installHandlers);
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray name = systemName(absoluteFileName(path));
     if (name.size() >= PATH_MAX) return nullptr;
     WatchedName* w = watchedNames.load(std::memory_order_acquire);
     for (; w; w = w->next) {

@@ -186,7 +186,7 @@ public:
         // every chunk of the file until it is closed. (The library's setting for the variables
         // it creates next; per variable it comes too late.)
         check(nc_set_chunk_cache(0, 0, 1.0f));
-        check(nc_create(QFile::encodeName(file).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
+        check(nc_create(platform::fileNameBytes(file).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
     }
     // A file that was not finished is abandoned: a close would first write out what the
     // library holds, fail as before and leave the file open in the library, which then
