@@ -116,6 +116,33 @@ TEST_F(GraphWindow, PointsTakeWholeSecondsAndNonNumbersAsGaps)
     EXPECT_EQ(w->Series(0)->name(), "SPEED;M/SEC");
 }
 
+TEST_F(GraphWindow, AnHourWithoutSamplesBreaksTheLine)
+{
+    // Ten samples a second apart, an hour without any, ten more: one break, inside the hour.
+    labels(2, 11);
+    auto& s = state();
+    s.Samples.reset(0, 0);
+    const double day = encodeDateTime(QDate(2015, 10, 15));
+    for (int i = 0; i < 20; ++i) {
+        const int second = 12 * 3600 + i + (i >= 10 ? 3600 : 0);
+        s.Samples.append(day, second / 86400.0, {"1.5"}, 1);
+    }
+    ui::TMDIGraph* w = openGraph(1);
+    ASSERT_EQ(w->SeriesCount(), 1);
+    auto data = w->Series(0)->data();
+    ASSERT_EQ(data->size(), 21);
+    const double start = QDateTime(QDate(2015, 10, 15), QTime(12, 0, 0), Qt::UTC).toSecsSinceEpoch();
+    for (int i = 0; i < 21; ++i) {
+        if (i == 10) {
+            EXPECT_TRUE(std::isnan(data->at(i)->value));
+            EXPECT_GT(data->at(i)->key, start + 9);
+            EXPECT_LT(data->at(i)->key, start + 3610);
+        } else {
+            EXPECT_DOUBLE_EQ(data->at(i)->value, 1.5) << i;
+        }
+    }
+}
+
 TEST_F(GraphWindow, EntriesWithoutChannelDrawNothingHarmful)
 {
     // No data file yet: entry 1 is enabled with no channel behind it.
