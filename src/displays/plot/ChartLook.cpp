@@ -126,6 +126,8 @@ protected:
 
 }  // namespace
 
+double RoundStepTicker::getTickStep(const QCPRange& range) { return roundTickStep(range.lower, range.upper, tickCount()); }
+
 QFont chartFont(int points)
 {
     QFont f(QStringLiteral("Arial"));
@@ -231,6 +233,8 @@ void quietTimeAxis(QCPAxis* x)
 QCPAxisRect* addLaneRect(QCustomPlot* chart, int row)
 {
     auto* lane = new QCPAxisRect(chart, false);
+    // Eight lanes in a small window still leave the legend its rows.
+    lane->setMinimumSize(50, 16);
     chart->plotLayout()->insertRow(row);
     chart->plotLayout()->addElement(row, 0, lane);
     lane->setBackground(QBrush(panelColour));
@@ -326,8 +330,7 @@ void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes)
 
 void fitToSize(QCustomPlot* chart, const QList<QCPAxis*>& axes)
 {
-    // Three labels at least, so that a low lane still tells its scale.
-    for (QCPAxis* a : axes) a->ticker()->setTickCount(qBound(3, a->axisRect()->rect().height() / 28, 10));
+    for (QCPAxis* a : axes) a->ticker()->setTickCount(qBound(2, a->axisRect()->rect().height() / 28, 10));
     // Entries flow into as many columns as the chart is wide. The legend is a grid: once it
     // wraps, its last row has empty cells, so it is walked by its entries, not by its cells.
     QCPLegend* legend = chart->legend;

@@ -73,6 +73,13 @@ private:
     QPoint last_;
 };
 
+// Value axis ticks on multiples of a round step (1, 2, 2.5 or 5 times a power of ten), no more
+// of them than the tick count asks for.
+class RoundStepTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override;
+};
+
 // Panel gradient and body, hidden left, top and right axes, the legend in a row at the top,
 // wheel and rectangle zoom.
 void styleChart(QCustomPlot* chart);

@@ -109,6 +109,7 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         rects_.append(g->valueAxis()->axisRect());
     }
     if (rects_.isEmpty() || !lanes) rects_ = {chart_->axisRect()};
+    chart_->axisRect()->setMinimumSize(50, lanes ? 16 : 50);
     if (lanes) {
         quietTimeAxis(chart_->xAxis);
         QCPAxisRect* lowest = rects_.last();
@@ -127,9 +128,7 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         axis->setTickPen(QPen(colour));
         axis->setTickLabelColor(colour);
         axis->setLabelColor(colour);
-        auto ticker = QSharedPointer<QCPAxisTicker>::create();
-        ticker->setTickStepStrategy(QCPAxisTicker::tssReadability);
-        axis->setTicker(ticker);
+        axis->setTicker(QSharedPointer<RoundStepTicker>::create());
         axis->setNumberFormat(QStringLiteral("g"));
         axis->setNumberPrecision(6);
         if (!lanes) continue;

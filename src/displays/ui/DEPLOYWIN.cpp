@@ -85,6 +85,8 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     Readout = new QLabel(this);
     Readout->setObjectName(QStringLiteral("Readout"));
     Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Eight channels read out take more than a line of a small window: none is cut off.
+    Readout->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
