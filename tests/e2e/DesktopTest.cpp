@@ -70,8 +70,14 @@ TEST_F(WizardChoice, ExitFromTheFileMenuKeepsTheFamilyAndPortChosenInTheWizard)
 void expectTextsFit(QWidget* w, const QString& shot)
 {
     ASSERT_TRUE(waitFor([&] { return w->window()->windowHandle() && w->window()->windowHandle()->isExposed(); }));
-    // The window manager's frame is there.
-    waitFor([&] { return w->window()->frameGeometry() != w->window()->geometry(); }, 2000);
+    // The window manager's frame is there (on a loaded machine it comes late: the title's room
+    // is measured on it).
+    waitFor(
+        [&] {
+            const QWidget* window = w->window();
+            return window->frameGeometry() != window->geometry() && window->frameGeometry().width() > 1;
+        },
+        15000);
     settle(50);
     screenshot(shot);
     const QStringList unfit = unfitTexts(w);
