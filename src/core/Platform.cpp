@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -56,7 +57,7 @@ bool isEscape(char16_t c) { return c >= escapeBase + 0x80 && c <= escapeBase + 0
 
 QString absoluteFileName(const QString& name)
 {
-    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name);
+    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : currentFolder() + QLatin1Char('/') + name);
 }
 
 QStringList arguments(int argc, char** argv)
@@ -133,10 +134,43 @@ Descriptor openDescriptor(const QString& path, Access access, bool followLink)
     return d;
 }
 
+Descriptor createDescriptor(const QString& path)
+{
+    Descriptor d;
+    // CREATE_NEW underneath: a link, dangling or not, is a name that is taken.
+    d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
+                  _O_BINARY | _O_NOINHERIT | _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    if (d.fd < 0) {
+        d.error = errno;
+        d.errorText = systemText(d.error);
+        return d;
+    }
+    d.regular = true;
+    return d;
+}
+
 void closeDescriptor(int fd)
 {
     if (fd >= 0) _close(fd);
 }
+
+// A file here takes its rights from its folder; it has no permission bits to carry over.
+void copyPermissions(int, const QString&) {}
+
+QString removeFile(const QString& path)
+{
+    QFile file(path);
+    return file.remove() ? QString() : file.errorString();
+}
+
+// Qt names files in UTF-16 here, as the system does: its names are the system's own.
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString currentFolder() { return QDir::currentPath(); }
+bool setCurrentFolder(const QString& path) { return QDir::setCurrent(path); }
 
 bool syncToDisk(int fd) { return _commit(fd) == 0; }
 
@@ -225,10 +259,63 @@ Descriptor openDescriptor(const QString& path, Access access, bool followLink)
     return d;
 }
 
+Descriptor createDescriptor(const QString& path)
+{
+    Descriptor d;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    do {
+        d.fd = ::open(systemName(path).constData(), flags, 0666);
+    } while (d.fd < 0 && errno == EINTR);
+    if (d.fd < 0) {
+        d.error = errno;
+        d.errorText = systemText(d.error);
+        return d;
+    }
+    d.regular = true;
+    return d;
+}
+
 void closeDescriptor(int fd)
 {
     if (fd >= 0) ::close(fd);
 }
+
+void copyPermissions(int fd, const QString& path)
+{
+    struct stat st {};
+    if (::lstat(systemName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 0777);
+}
+
+QString removeFile(const QString& path)
+{
+    if (::unlink(systemName(path).constData()) == 0) return {};
+    return systemText(errno);
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(systemName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..") names.append(fileNameFromBytes(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString currentFolder()
+{
+    QByteArray buffer(PATH_MAX, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE) return QDir::currentPath();
+        buffer.resize(buffer.size() * 2);
+    }
+    return fileNameFromBytes(buffer.constData());
+}
+
+bool setCurrentFolder(const QString& path) { return ::chdir(systemName(path).constData()) == 0; }
 
 bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
 
