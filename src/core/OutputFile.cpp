@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 namespace kvr {
 
@@ -20,6 +21,22 @@ QString temporaryPrefix(const QString& path)
 {
     const QFileInfo info(path);
     return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+}
+
+// The process id in what follows the name in a temporary's ("1234-5f"); none when that is not
+// the writer's process id, "-" and a hexadecimal number.
+std::optional<qint64> writerOf(QStringView tail)
+{
+    const qsizetype dash = tail.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash == tail.size() - 1) return std::nullopt;
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto isHex = [&](QChar c) { return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')); };
+    const QStringView pid = tail.first(dash), random = tail.sliced(dash + 1);
+    if (!std::all_of(pid.begin(), pid.end(), isDigit) || !std::all_of(random.begin(), random.end(), isHex))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = pid.toLongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
 }
 
 // The temporaries of this process's open outputs: a stale check never takes them.
@@ -55,16 +72,14 @@ QString sameFileText(const QString& path, const QString& input)
 // later write fails, so a file with a hole in it can never be committed.
 class OutputFile::Device : public QIODevice {
 public:
-    explicit Device(QFile& file) : file_(file)
-    {
-        buffer_.reserve(Capacity);
-        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
+    // The buffer grows as it fills: most outputs (settings, a translation's many small files)
+    // are far smaller than it may become.
+    explicit Device(QFile& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return true; }
     bool flushBuffer()
     {
         const bool ok = writeAll(buffer_.constData(), buffer_.size());
-        buffer_.clear();
+        buffer_.resize(0);  // keeps its room for the next writes
         return ok;
     }
     const QString& failure() const { return failure_; }
@@ -211,19 +226,15 @@ void OutputFile::abandon()
 
 QStringList staleTemporaries(const QString& path)
 {
-    const QString folder = QFileInfo(path).path();
-    const QString prefix = temporaryPrefix(path);
-    // Only what follows the name is a pattern: a name that is not UTF-8 makes no valid one.
-    const QRegularExpression owner(QStringLiteral("^(\\d+)-[0-9a-f]+$"));
+    const QFileInfo info(path);
+    const QString hidden = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
     const qint64 self = QCoreApplication::applicationPid();
     QStringList stale;
-    for (const QString& name : platform::folderEntries(folder)) {
-        const QString full = folder + QLatin1Char('/') + name;
-        if (!full.startsWith(prefix)) continue;
-        const QRegularExpressionMatch m = owner.match(full.mid(prefix.size()));
-        if (!m.hasMatch()) continue;
-        const qint64 pid = m.captured(1).toLongLong();
-        const bool live = pid == self ? owned(full) : platform::processRunning(pid);
+    for (const QString& name : platform::folderEntries(info.path(), hidden)) {
+        const std::optional<qint64> pid = writerOf(QStringView(name).sliced(hidden.size()));
+        if (!pid) continue;
+        const QString full = info.path() + QLatin1Char('/') + name;
+        const bool live = *pid == self ? owned(full) : platform::processRunning(*pid);
         if (!live && platform::entryKind(full) == platform::EntryKind::Regular) stale.append(full);
     }
     return stale;

@@ -164,9 +164,11 @@ QString removeFile(const QString& path)
 }
 
 // Qt names files in UTF-16 here, as the system does: its names are the system's own.
-QStringList folderEntries(const QString& folder)
+QStringList folderEntries(const QString& folder, QStringView prefix)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeIf([&](const QString& name) { return !name.startsWith(prefix); });
+    return names;
 }
 
 QString currentFolder() { return QDir::currentPath(); }
@@ -292,14 +294,16 @@ QString removeFile(const QString& path)
     return systemText(errno);
 }
 
-QStringList folderEntries(const QString& folder)
+QStringList folderEntries(const QString& folder, QStringView prefix)
 {
     QStringList names;
     DIR* dir = ::opendir(systemName(folder).constData());
     if (!dir) return names;
+    // Compared as bytes: a folder of thousands of files is looked through for a few of them.
+    const QByteArray start = fileNameBytes(prefix);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);
-        if (name != "." && name != "..") names.append(fileNameFromBytes(name));
+        if (name.startsWith(start) && name != "." && name != "..") names.append(fileNameFromBytes(name));
     }
     ::closedir(dir);
     return names;
@@ -307,7 +311,9 @@ QStringList folderEntries(const QString& folder)
 
 QString currentFolder()
 {
-    QByteArray buffer(PATH_MAX, '\0');
+    char name[PATH_MAX];
+    if (::getcwd(name, sizeof name)) return fileNameFromBytes(name);
+    QByteArray buffer(2 * PATH_MAX, '\0');
     while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
         if (errno != ERANGE) return QDir::currentPath();
         buffer.resize(buffer.size() * 2);

@@ -56,8 +56,9 @@ void copyPermissions(int fd, const QString& path);
 // Removes the name path (a link itself, never what it points to). Empty on success, else the
 // system's text.
 QString removeFile(const QString& path);
-// The names of the entries in folder, "." and ".." left out, as the program holds names.
-QStringList folderEntries(const QString& folder);
+// The names of the entries in folder that begin with prefix, "." and ".." left out, as the
+// program holds names.
+QStringList folderEntries(const QString& folder, QStringView prefix = {});
 // Writes what the system holds of the file to the disk; false when that fails.
 bool syncToDisk(int fd);
 bool isLinkError(int error);
