@@ -163,6 +163,8 @@ QString removeFile(const QString& path)
     return file.remove() ? QString() : file.errorString();
 }
 
+bool makeFolders(const QString& path) { return QDir().mkpath(path); }
+
 // Qt names files in UTF-16 here, as the system does: its names are the system's own.
 QStringList folderEntries(const QString& folder, QStringView prefix)
 {
@@ -292,6 +294,17 @@ QString removeFile(const QString& path)
 {
     if (::unlink(systemName(path).constData()) == 0) return {};
     return systemText(errno);
+}
+
+bool makeFolders(const QString& path)
+{
+    const QByteArray name = systemName(path);
+    for (qsizetype end = 1; end <= name.size(); ++end) {
+        if (end < name.size() && name[end] != '/') continue;
+        if (::mkdir(name.left(end).constData(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QStringList folderEntries(const QString& folder, QStringView prefix)
@@ -475,7 +488,10 @@ QString defaultRootFolder()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Brenmoor Software/KVR Studio");
 #else
-    return QDir::homePath() + QStringLiteral("/KVR Studio");
+    // $HOME by its bytes, as QDir::homePath() reads it but without losing a name that is not UTF-8.
+    const QByteArray home = qgetenv("HOME");
+    return (home.isEmpty() ? QDir::homePath() : QDir::cleanPath(fileNameFromBytes(home))) +
+           QStringLiteral("/KVR Studio");
 #endif
 }
 

@@ -56,6 +56,8 @@ void copyPermissions(int fd, const QString& path);
 // Removes the name path (a link itself, never what it points to). Empty on success, else the
 // system's text.
 QString removeFile(const QString& path);
+// Makes path a folder, with every folder above it that is missing; true when it is one.
+bool makeFolders(const QString& path);
 // The names of the entries in folder that begin with prefix, "." and ".." left out, as the
 // program holds names.
 QStringList folderEntries(const QString& folder, QStringView prefix = {});

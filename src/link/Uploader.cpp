@@ -162,13 +162,13 @@ void Uploader::Upload_Files()
 {
     auto& s = state();
     closeUploadFile();
-    if (!QDir::setCurrent(s.DataFolder))
+    if (!platform::setCurrentFolder(s.DataFolder))
         throw Error(QStringLiteral("The data folder \"%1\" does not exist or cannot be entered.")
                         .arg(QDir::toNativeSeparators(s.DataFolder)));
     const QDateTime now = QDateTime::currentDateTime();
     const QString dated = upload::datedFolderName(now.date());
     QDir().mkdir(dated);  // already there on a second upload the same day
-    if (!QDir::setCurrent(dated))
+    if (!platform::setCurrentFolder(dated))
         throw Error(QStringLiteral("Cannot create the upload folder \"%1\".")
                         .arg(QDir::toNativeSeparators(QDir(s.DataFolder).filePath(dated))));
     s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
