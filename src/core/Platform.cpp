@@ -30,6 +30,8 @@ namespace kvr::platform {
 namespace {
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+Descriptor failedOpen(int error) { return {-1, false, error, systemText(error)}; }
+
 constexpr char16_t escapeBase = 0xDC00;  // + a byte of 0x80..0xFF that is no part of UTF-8
 
 // Length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
@@ -117,18 +119,10 @@ EntryKind entryKind(const QString& path)
 Descriptor openDescriptor(const QString& path, Access access, bool followLink)
 {
     Descriptor d;
-    if (!followLink && entryKind(path) == EntryKind::Link) {
-        d.error = ELOOP;
-        d.errorText = systemText(ELOOP);
-        return d;
-    }
+    if (!followLink && entryKind(path) == EntryKind::Link) return failedOpen(ELOOP);
     const int flags = _O_BINARY | _O_NOINHERIT | (access == Access::Read ? _O_RDONLY : _O_RDWR);
     d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags, _S_IREAD | _S_IWRITE);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     struct _stat64 st {};
     d.regular = _fstat64(d.fd, &st) == 0 && (st.st_mode & _S_IFREG);
     return d;
@@ -140,11 +134,7 @@ Descriptor createDescriptor(const QString& path)
     // CREATE_NEW underneath: a link, dangling or not, is a name that is taken.
     d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
                   _O_BINARY | _O_NOINHERIT | _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     d.regular = true;
     return d;
 }
@@ -251,11 +241,7 @@ Descriptor openDescriptor(const QString& path, Access access, bool followLink)
     do {
         d.fd = ::open(systemName(path).constData(), flags);
     } while (d.fd < 0 && errno == EINTR);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     struct stat st {};
     d.regular = ::fstat(d.fd, &st) == 0 && S_ISREG(st.st_mode);
     // O_NONBLOCK only kept the open from waiting for a FIFO's writer or reader.
@@ -270,11 +256,7 @@ Descriptor createDescriptor(const QString& path)
     do {
         d.fd = ::open(systemName(path).constData(), flags, 0666);
     } while (d.fd < 0 && errno == EINTR);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     d.regular = true;
     return d;
 }
