@@ -45,10 +45,13 @@ Extremes columnExtremes(const std::vector<double>& column)
     return e;
 }
 
+// Small: the painting is what is checked, and its cost grows with the pixels.
+constexpr int ChartWidth = 240, ChartHeight = 160;
+
 void checkChart(const std::shared_ptr<const kvr::DeploymentData>& data)
 {
     QCustomPlot chart;
-    chart.resize(480, 320);
+    chart.resize(ChartWidth, ChartHeight);
     kvr::ui::DeploymentChart plot(&chart, data);
     QList<int> all;
     for (int c = 0; c < data->channelCount(); ++c) all.append(c);
@@ -56,7 +59,7 @@ void checkChart(const std::shared_ptr<const kvr::DeploymentData>& data)
     check(range.upper > range.lower);
     plot.setRange(range.lower, range.upper);
     plot.setChannels(all);
-    (void)chart.toPixmap(480, 320);
+    (void)chart.toPixmap(ChartWidth, ChartHeight);
     check(chart.graphCount() == plot.channels().size());
     const bool inOrder = std::is_sorted(data->times.begin(), data->times.end());
     for (int j = 0; j < chart.graphCount(); ++j) {

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "core/AppState.h"
+#include "core/Platform.h"
 #include "seawater/TRANSLATE.h"
 
 namespace {
@@ -76,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDir::setCurrent(f);
         return f;
     }();
-    QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files)) QFile::remove(name);
+    // Listed by name alone: looking at each file as well would set the pace.
+    for (const QString& name : kvr::platform::folderEntries(folder)) kvr::platform::removeFile(name);
 
     auto& s = kvr::state();
     const bool family7 = data[0] & 1;
@@ -102,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(layout.count > 0);
     const qint64 records = recordCount(log, layout);
     const qint64 expectedFiles = 1 + (linesPerFile == 0 ? records : records / linesPerFile);
-    const QStringList outputs = dir.entryList({QStringLiteral("0_KVR_047?_000000.*")}, QDir::Files, QDir::Name);
-    check(outputs.size() == expectedFiles + 1);  // and the log itself
+    // The outputs and the log itself: nothing else in the folder begins so.
+    const QStringList outputs = kvr::platform::folderEntries(folder, logName.chopped(3));
+    check(outputs.size() == expectedFiles + 1);
 
     QFile header(QStringLiteral("Header.Txt"));
     check(header.open(QIODevice::ReadOnly));

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +10,7 @@
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/Host.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
@@ -90,8 +90,8 @@ int cmdTranslate(const QStringList& args)
     }
     if (file.isEmpty()) throw kvr::Error(QStringLiteral("translate: name the binary log (FILE.BIN)"));
 
-    const QFileInfo info(file);
-    if (!info.exists()) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
+    const QFileInfo info(kvr::platform::absoluteFileName(file));
+    if (!kvr::platform::fileIdentity(file).valid) throw kvr::Error(QStringLiteral("%1 does not exist").arg(file));
     {
         // Refused here, by the reader's rule, before anything is asked or made.
         QFile log;
@@ -109,8 +109,8 @@ int cmdTranslate(const QStringList& args)
         throw kvr::Error(QStringLiteral("%1 is not named like an uploaded log (number, \"_\", rest, \".BIN\"): "
                                         "the translation would read %2")
                              .arg(name, logName));
-    if (!QDir::setCurrent(info.absolutePath()))
-        throw kvr::Error(QStringLiteral("cannot change to the folder %1").arg(info.absolutePath()));
+    if (!kvr::platform::setCurrentFolder(info.path()))
+        throw kvr::Error(QStringLiteral("cannot change to the folder %1").arg(info.path()));
 
     ConsoleHost console;
     console.overwrite = overwrite;

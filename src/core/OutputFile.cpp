@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 namespace kvr {
 
@@ -22,13 +23,29 @@ QString temporaryPrefix(const QString& path)
     return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
 }
 
+// The process id in what follows the name in a temporary's ("1234-5f"); none when that is not
+// the writer's process id, "-" and a hexadecimal number.
+std::optional<qint64> writerOf(QStringView tail)
+{
+    const qsizetype dash = tail.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash == tail.size() - 1) return std::nullopt;
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto isHex = [&](QChar c) { return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')); };
+    const QStringView pid = tail.first(dash), random = tail.sliced(dash + 1);
+    if (!std::all_of(pid.begin(), pid.end(), isDigit) || !std::all_of(random.begin(), random.end(), isHex))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = pid.toLongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
 // The temporaries of this process's open outputs: a stale check never takes them.
 std::mutex ownMutex;
 QSet<QString> ownTemporaries;
 
 void own(const QString& name, bool held)
 {
-    const QString key = QFileInfo(name).absoluteFilePath();
+    const QString key = platform::absoluteFileName(name);
     const std::lock_guard lock(ownMutex);
     if (held)
         ownTemporaries.insert(key);
@@ -38,14 +55,14 @@ void own(const QString& name, bool held)
 
 bool owned(const QString& name)
 {
-    const QString key = QFileInfo(name).absoluteFilePath();
+    const QString key = platform::absoluteFileName(name);
     const std::lock_guard lock(ownMutex);
     return ownTemporaries.contains(key);
 }
 
 QString sameFileText(const QString& path, const QString& input)
 {
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+    if (platform::absoluteFileName(path) == platform::absoluteFileName(input))
         return QStringLiteral("%1 is the input file itself: it was not overwritten.").arg(shown(path));
     return QStringLiteral("%1 is the input file %2 itself: it was not overwritten.").arg(shown(path), shown(input));
 }
@@ -55,16 +72,14 @@ QString sameFileText(const QString& path, const QString& input)
 // later write fails, so a file with a hole in it can never be committed.
 class OutputFile::Device : public QIODevice {
 public:
-    explicit Device(QFile& file) : file_(file)
-    {
-        buffer_.reserve(Capacity);
-        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
+    // The buffer grows as it fills: most outputs (settings, a translation's many small files)
+    // are far smaller than it may become.
+    explicit Device(QFile& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return true; }
     bool flushBuffer()
     {
         const bool ok = writeAll(buffer_.constData(), buffer_.size());
-        buffer_.clear();
+        buffer_.resize(0);  // keeps its room for the next writes
         return ok;
     }
     const QString& failure() const { return failure_; }
@@ -128,13 +143,14 @@ FileResult OutputFile::open(const QString& path, const OutputOptions& options)
     options_ = options;
     const FileResult checked = check(true);
     if (!checked.ok()) return checked;
-    for (const QString& stale : staleTemporaries(path)) QFile::remove(stale);
+    for (const QString& stale : staleTemporaries(path)) platform::removeFile(stale);
 
     const QString prefix =
         temporaryPrefix(path) + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
     FileResult r;
+    QString name;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = prefix + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 1, 16);
+        name = prefix + QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF + 1, 16);
         // Watched before it exists: an interruption right after its creation still removes it.
         watch_ = platform::watchTemporary(name);
         r = createNew(file_, name, QIODevice::Unbuffered);
@@ -147,8 +163,9 @@ FileResult OutputFile::open(const QString& path, const OutputOptions& options)
         r.message = QStringLiteral("Cannot create a file beside %1: %2").arg(shown(path), r.message);
         return r;
     }
-    own(file_.fileName(), true);
-    if (platform::entryKind(path) == platform::EntryKind::Regular) file_.setPermissions(QFile::permissions(path));
+    temporary_ = name;
+    own(temporary_, true);
+    platform::copyPermissions(int(file_.handle()), path);
     device_ = std::make_unique<Device>(file_);
     return {};
 }
@@ -180,15 +197,15 @@ FileResult OutputFile::commit()
 
     const FileResult checked = check(false);
     if (!checked.ok()) return fail(checked);
-    const QString temporary = file_.fileName();
     bool exists = false;
-    const QString error = options_.overwrite ? platform::renameReplacing(temporary, path_)
-                                             : platform::renameNoReplace(temporary, path_, exists);
+    const QString error = options_.overwrite ? platform::renameReplacing(temporary_, path_)
+                                             : platform::renameNoReplace(temporary_, path_, exists);
     if (exists) return fail({FileStatus::Exists, QStringLiteral("%1 already exists.").arg(shown(path_))});
     if (!error.isEmpty()) return failed(error);
     platform::forgetTemporary(watch_);
     watch_ = nullptr;
-    own(temporary, false);
+    own(temporary_, false);
+    temporary_.clear();
     device_.reset();
     return {};
 }
@@ -196,32 +213,28 @@ FileResult OutputFile::commit()
 void OutputFile::abandon()
 {
     device_.reset();
-    if (file_.fileName().isEmpty()) return;
-    const QString temporary = file_.fileName();
     file_.close();
-    if (owned(temporary)) {
-        QFile::remove(temporary);
-        own(temporary, false);
+    if (temporary_.isEmpty()) return;
+    if (owned(temporary_)) {
+        platform::removeFile(temporary_);
+        own(temporary_, false);
     }
     platform::forgetTemporary(watch_);
     watch_ = nullptr;
-    file_.setFileName(QString());
+    temporary_.clear();
 }
 
 QStringList staleTemporaries(const QString& path)
 {
     const QFileInfo info(path);
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.%1\\.(\\d+)-[0-9a-f]+$").arg(QRegularExpression::escape(info.fileName())));
+    const QString hidden = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
     const qint64 self = QCoreApplication::applicationPid();
     QStringList stale;
-    const QDir folder(info.path());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch m = pattern.match(name);
-        if (!m.hasMatch()) continue;
-        const QString full = folder.filePath(name);
-        const qint64 pid = m.captured(1).toLongLong();
-        const bool live = pid == self ? owned(full) : platform::processRunning(pid);
+    for (const QString& name : platform::folderEntries(info.path(), hidden)) {
+        const std::optional<qint64> pid = writerOf(QStringView(name).sliced(hidden.size()));
+        if (!pid) continue;
+        const QString full = info.path() + QLatin1Char('/') + name;
+        const bool live = *pid == self ? owned(full) : platform::processRunning(*pid);
         if (!live && platform::entryKind(full) == platform::EntryKind::Regular) stale.append(full);
     }
     return stale;

@@ -37,7 +37,7 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     const QString& path() const { return path_; }
     // For a library that writes by name: the temporary file, which exists while open.
-    QString temporaryName() const { return file_.fileName(); }
+    const QString& temporaryName() const { return temporary_; }
 
     // Where the content goes. A failed write fails every later one and the commit.
     QIODevice& device();
@@ -60,6 +60,7 @@ private:
     class Device;
     QString path_;
     OutputOptions options_;
+    QString temporary_;  // the file's name while open: Qt keeps none for a file opened on a descriptor
     QFile file_;
     std::unique_ptr<Device> device_;
     platform::TemporaryWatch watch_ = nullptr;

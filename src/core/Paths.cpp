@@ -9,8 +9,8 @@ namespace kvr::paths {
 
 QString root()
 {
-    const QString env = qEnvironmentVariable("KVR_STUDIO_HOME");
-    if (!env.isEmpty()) return QDir::cleanPath(env);
+    const QByteArray env = qgetenv("KVR_STUDIO_HOME");
+    if (!env.isEmpty()) return QDir::cleanPath(platform::fileNameFromBytes(env));
     return platform::defaultRootFolder();
 }
 
@@ -35,9 +35,8 @@ QString missingManualText(const QString& document, const QString& folder)
 
 bool ensureFolders()
 {
-    QDir dir;
-    bool ok = dir.mkpath(setupDir()) && dir.mkpath(manualsDir());
-    for (int f = 1; f <= FamilyCount; ++f) ok = dir.mkpath(familyDataDir(f)) && ok;
+    bool ok = platform::makeFolders(setupDir()) && platform::makeFolders(manualsDir());
+    for (int f = 1; f <= FamilyCount; ++f) ok = platform::makeFolders(familyDataDir(f)) && ok;
     return ok;
 }
 

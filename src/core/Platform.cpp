@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ namespace kvr::platform {
 
 namespace {
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+Descriptor failedOpen(int error) { return {-1, false, error, systemText(error)}; }
 
 constexpr char16_t escapeBase = 0xDC00;  // + a byte of 0x80..0xFF that is no part of UTF-8
 
@@ -56,7 +59,7 @@ bool isEscape(char16_t c) { return c >= escapeBase + 0x80 && c <= escapeBase + 0
 
 QString absoluteFileName(const QString& name)
 {
-    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name);
+    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : currentFolder() + QLatin1Char('/') + name);
 }
 
 QStringList arguments(int argc, char** argv)
@@ -116,20 +119,23 @@ EntryKind entryKind(const QString& path)
 Descriptor openDescriptor(const QString& path, Access access, bool followLink)
 {
     Descriptor d;
-    if (!followLink && entryKind(path) == EntryKind::Link) {
-        d.error = ELOOP;
-        d.errorText = systemText(ELOOP);
-        return d;
-    }
+    if (!followLink && entryKind(path) == EntryKind::Link) return failedOpen(ELOOP);
     const int flags = _O_BINARY | _O_NOINHERIT | (access == Access::Read ? _O_RDONLY : _O_RDWR);
     d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags, _S_IREAD | _S_IWRITE);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     struct _stat64 st {};
     d.regular = _fstat64(d.fd, &st) == 0 && (st.st_mode & _S_IFREG);
+    return d;
+}
+
+Descriptor createDescriptor(const QString& path)
+{
+    Descriptor d;
+    // CREATE_NEW underneath: a link, dangling or not, is a name that is taken.
+    d.fd = _wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
+                  _O_BINARY | _O_NOINHERIT | _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    if (d.fd < 0) return failedOpen(errno);
+    d.regular = true;
     return d;
 }
 
@@ -137,6 +143,28 @@ void closeDescriptor(int fd)
 {
     if (fd >= 0) _close(fd);
 }
+
+// A file here takes its rights from its folder; it has no permission bits to carry over.
+void copyPermissions(int, const QString&) {}
+
+QString removeFile(const QString& path)
+{
+    QFile file(path);
+    return file.remove() ? QString() : file.errorString();
+}
+
+bool makeFolders(const QString& path) { return QDir().mkpath(path); }
+
+// Qt names files in UTF-16 here, as the system does: its names are the system's own.
+QStringList folderEntries(const QString& folder, QStringView prefix)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeIf([&](const QString& name) { return !name.startsWith(prefix); });
+    return names;
+}
+
+QString currentFolder() { return QDir::currentPath(); }
+bool setCurrentFolder(const QString& path) { return QDir::setCurrent(path); }
 
 bool syncToDisk(int fd) { return _commit(fd) == 0; }
 
@@ -213,11 +241,7 @@ Descriptor openDescriptor(const QString& path, Access access, bool followLink)
     do {
         d.fd = ::open(systemName(path).constData(), flags);
     } while (d.fd < 0 && errno == EINTR);
-    if (d.fd < 0) {
-        d.error = errno;
-        d.errorText = systemText(d.error);
-        return d;
-    }
+    if (d.fd < 0) return failedOpen(errno);
     struct stat st {};
     d.regular = ::fstat(d.fd, &st) == 0 && S_ISREG(st.st_mode);
     // O_NONBLOCK only kept the open from waiting for a FIFO's writer or reader.
@@ -225,10 +249,74 @@ Descriptor openDescriptor(const QString& path, Access access, bool followLink)
     return d;
 }
 
+Descriptor createDescriptor(const QString& path)
+{
+    Descriptor d;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    do {
+        d.fd = ::open(systemName(path).constData(), flags, 0666);
+    } while (d.fd < 0 && errno == EINTR);
+    if (d.fd < 0) return failedOpen(errno);
+    d.regular = true;
+    return d;
+}
+
 void closeDescriptor(int fd)
 {
     if (fd >= 0) ::close(fd);
 }
+
+void copyPermissions(int fd, const QString& path)
+{
+    struct stat st {};
+    if (::lstat(systemName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 0777);
+}
+
+QString removeFile(const QString& path)
+{
+    if (::unlink(systemName(path).constData()) == 0) return {};
+    return systemText(errno);
+}
+
+bool makeFolders(const QString& path)
+{
+    const QByteArray name = systemName(path);
+    for (qsizetype end = 1; end <= name.size(); ++end) {
+        if (end < name.size() && name[end] != '/') continue;
+        if (::mkdir(name.left(end).constData(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QStringList folderEntries(const QString& folder, QStringView prefix)
+{
+    QStringList names;
+    DIR* dir = ::opendir(systemName(folder).constData());
+    if (!dir) return names;
+    // Compared as bytes: a folder of thousands of files is looked through for a few of them.
+    const QByteArray start = fileNameBytes(prefix);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.startsWith(start) && name != "." && name != "..") names.append(fileNameFromBytes(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QString currentFolder()
+{
+    char name[PATH_MAX];
+    if (::getcwd(name, sizeof name)) return fileNameFromBytes(name);
+    QByteArray buffer(2 * PATH_MAX, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE) return QDir::currentPath();
+        buffer.resize(buffer.size() * 2);
+    }
+    return fileNameFromBytes(buffer.constData());
+}
+
+bool setCurrentFolder(const QString& path) { return ::chdir(systemName(path).constData()) == 0; }
 
 bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
 
@@ -382,7 +470,10 @@ QString defaultRootFolder()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Brenmoor Software/KVR Studio");
 #else
-    return QDir::homePath() + QStringLiteral("/KVR Studio");
+    // $HOME by its bytes, as QDir::homePath() reads it but without losing a name that is not UTF-8.
+    const QByteArray home = qgetenv("HOME");
+    return (home.isEmpty() ? QDir::homePath() : QDir::cleanPath(fileNameFromBytes(home))) +
+           QStringLiteral("/KVR Studio");
 #endif
 }
 

@@ -20,6 +20,9 @@ QByteArray fileNameBytes(QStringView name);
 // name made absolute against the current folder and cleaned, by its text alone: Qt's file
 // information would lose a name that is not UTF-8.
 QString absoluteFileName(const QString& name);
+// The process's current folder, and a change of it (false when the system refuses).
+QString currentFolder();
+bool setCurrentFolder(const QString& path);
 // The arguments after the program's name, each read as a file name is: Qt's own list would
 // lose a file name that is not UTF-8. Call it once the application object has taken Qt's
 // options out of argv.
@@ -43,7 +46,21 @@ struct Descriptor {
 // the descriptor is close-on-exec. A descriptor of anything but a regular file is returned as
 // it is, for the caller to refuse.
 Descriptor openDescriptor(const QString& path, Access access, bool followLink);
+// Creates path as a new file open for writing: never through a final symbolic link and never
+// on a name that is taken (a dangling link too), close-on-exec, with the permissions a new file
+// gets.
+Descriptor createDescriptor(const QString& path);
 void closeDescriptor(int fd);
+// Gives the open file the permission bits of the file path names, if there is one.
+void copyPermissions(int fd, const QString& path);
+// Removes the name path (a link itself, never what it points to). Empty on success, else the
+// system's text.
+QString removeFile(const QString& path);
+// Makes path a folder, with every folder above it that is missing; true when it is one.
+bool makeFolders(const QString& path);
+// The names of the entries in folder that begin with prefix, "." and ".." left out, as the
+// program holds names.
+QStringList folderEntries(const QString& folder, QStringView prefix = {});
 // Writes what the system holds of the file to the disk; false when that fails.
 bool syncToDisk(int fd);
 bool isLinkError(int error);

@@ -54,15 +54,13 @@ void FileResult::orThrow() const
 
 FileResult createNew(QFile& file, const QString& path, QIODevice::OpenMode extra)
 {
-    // O_CREAT|O_EXCL (QIODevice::NewOnly) fails on any name that is taken, a dangling link too,
-    // and keeps the file's name in the QFile.
-    file.setFileName(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | extra)) return {};
+    const platform::Descriptor d = platform::createDescriptor(path);
+    if (d.fd >= 0) return adopt(file, path, d, QIODevice::WriteOnly | extra, true);
     const EntryKind kind = platform::entryKind(path);
     if (kind == EntryKind::Link || kind == EntryKind::Folder || kind == EntryKind::Other)
         return refusal(kind, path, true);
     if (kind == EntryKind::Regular) return {FileStatus::Exists, QStringLiteral("%1 already exists.").arg(shown(path))};
-    return {FileStatus::Failed, QStringLiteral("Cannot create %1: %2").arg(shown(path), file.errorString())};
+    return {FileStatus::Failed, QStringLiteral("Cannot create %1: %2").arg(shown(path), d.errorText)};
 }
 
 FileResult openForWrite(QFile& file, const QString& path, bool overwrite, QIODevice::OpenMode extra)
@@ -71,9 +69,9 @@ FileResult openForWrite(QFile& file, const QString& path, bool overwrite, QIODev
     if (created.status != FileStatus::Exists || !overwrite) return created;
     // The old file goes and a new one takes its name: removing a name never follows a link,
     // and the new file is again created exclusively.
-    QFile old(path);
-    if (!old.remove() && platform::entryKind(path) != EntryKind::Missing)
-        return {FileStatus::Failed, QStringLiteral("Cannot replace %1: %2").arg(shown(path), old.errorString())};
+    const QString error = platform::removeFile(path);
+    if (!error.isEmpty() && platform::entryKind(path) != EntryKind::Missing)
+        return {FileStatus::Failed, QStringLiteral("Cannot replace %1: %2").arg(shown(path), error)};
     return createNew(file, path, extra);
 }
 

@@ -15,8 +15,8 @@ namespace kvr {
 // A whole output (a translation, an export, a picture, a settings file) goes through
 // OutputFile, which builds on these.
 // Each call opens `file` on success and otherwise leaves it closed and returns a message that
-// names the file. The files opened for writing keep their name (file.fileName()); those opened
-// for reading or update are opened on a descriptor, where Qt keeps no name.
+// names the file. Every file is opened on a descriptor, by the system's bytes of its name (Qt
+// would lose a name that is not UTF-8): the QFile keeps no name, the caller keeps it.
 
 enum class FileStatus {
     Opened,       // done

@@ -547,8 +547,7 @@ void exportTo(const QString& input, const QString& path, const ExportOptions& op
 
 void checkExportTarget(const QString& path, bool overwrite)
 {
-    const QFileInfo info(path);
-    if (!overwrite && (info.exists() || info.isSymLink())) throw Error(existsText(path));
+    if (!overwrite && platform::entryKind(path) != platform::EntryKind::Missing) throw Error(existsText(path));
     checkReplaceable(path).orThrow();
 }
 

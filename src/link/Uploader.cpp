@@ -11,6 +11,7 @@
 #include "core/Families.h"
 #include "core/Host.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/SafeFile.h"
 #include "link/ControlBytes.h"
 #include "link/UploadRules.h"
@@ -115,7 +116,7 @@ void Uploader::countStored(qint64 bytes)
 
 void Uploader::fileDone()
 {
-    summary_.append(QStringLiteral("%1: %2 bytes").arg(QFileInfo(UploadFile).fileName()).arg(UploadFile.size()));
+    summary_.append(QStringLiteral("%1: %2 bytes").arg(QFileInfo(uploadFileName_).fileName()).arg(UploadFile.size()));
 }
 
 void Uploader::pump()
@@ -161,13 +162,13 @@ void Uploader::Upload_Files()
 {
     auto& s = state();
     closeUploadFile();
-    if (!QDir::setCurrent(s.DataFolder))
+    if (!platform::setCurrentFolder(s.DataFolder))
         throw Error(QStringLiteral("The data folder \"%1\" does not exist or cannot be entered.")
                         .arg(QDir::toNativeSeparators(s.DataFolder)));
     const QDateTime now = QDateTime::currentDateTime();
     const QString dated = upload::datedFolderName(now.date());
     QDir().mkdir(dated);  // already there on a second upload the same day
-    if (!QDir::setCurrent(dated))
+    if (!platform::setCurrentFolder(dated))
         throw Error(QStringLiteral("Cannot create the upload folder \"%1\".")
                         .arg(QDir::toNativeSeparators(QDir(s.DataFolder).filePath(dated))));
     s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
@@ -248,6 +249,7 @@ QString Uploader::createUploadFile(const QString& name)
             throw Error(QStringLiteral("Cannot create the upload file: %1").arg(created.message));
         used = upload::alternativeName(name, k);
     }
+    uploadFileName_ = used;
     if (used != name)
         noticed(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
     return used;
@@ -255,7 +257,10 @@ QString Uploader::createUploadFile(const QString& name)
 
 void Uploader::onBlockFramerSilent() { carryOut(protocol_.silence(UploadFile.isOpen())); }
 
-QString Uploader::uploadFilePath() const { return QDir::toNativeSeparators(QFileInfo(UploadFile).absoluteFilePath()); }
+QString Uploader::uploadFilePath() const
+{
+    return QDir::toNativeSeparators(platform::absoluteFileName(uploadFileName_));
+}
 
 bool Uploader::writeUploadFile(QByteArrayView bytes)
 {

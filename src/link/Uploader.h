@@ -162,6 +162,7 @@ private:
     BlockProtocol protocol_;
     TextCapture capture_;
     QFile UploadFile;
+    QString uploadFileName_;  // UploadFile's: a file opened on a descriptor has no name in Qt
     int tickMs_ = PacketFramer::DefaultTickMs;
     QList<StoredLog> storedLogs_;
     QStringList summary_;

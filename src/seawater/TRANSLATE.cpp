@@ -20,6 +20,7 @@
 #include "core/Host.h"
 #include "core/OutputFile.h"
 #include "core/ParameterSets.h"
+#include "core/Platform.h"
 #include "seawater/CALCULATIONS.h"
 #include "seawater/LogNames.h"
 #include "seawater/LogText.h"
@@ -321,10 +322,12 @@ TranslateResult Translation::run()
 QStringList Translation::removeEarlierOutputs()
 {
     if (!replacesFirst_) return {};
-    const QFileInfo first(firstOutput_);
-    const QDir folder = first.absoluteDir();
-    QStringList earlier = numberedOutputs(
-        first.fileName(), folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System));
+    const QFileInfo first(platform::absoluteFileName(firstOutput_));
+    const QString folder = first.path() + QLatin1Char('/');
+    QStringList files;
+    for (const QString& name : platform::folderEntries(first.path()))
+        if (platform::entryKind(folder + name) == platform::EntryKind::Regular) files.append(name);
+    QStringList earlier = numberedOutputs(first.fileName(), files);
     for (const QString& name : written_) earlier.removeAll(name);
     if (earlier.isEmpty()) return {};
     if (policy_ == OutputPolicy::AskForFirst) {
@@ -336,11 +339,11 @@ QStringList Translation::removeEarlierOutputs()
     }
     QStringList removed, failed;
     for (const QString& name : earlier) {
-        QFile file(folder.filePath(name));
-        if (file.remove())
+        const QString error = platform::removeFile(folder + name);
+        if (error.isEmpty())
             removed.append(name);
         else
-            failed.append(name + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+            failed.append(name + QStringLiteral(" (") + error + QLatin1Char(')'));
     }
     if (!failed.isEmpty()) host().setStatus(0, QStringLiteral("Not removed: ") + failed.join(QStringLiteral(", ")));
     return removed;
@@ -373,7 +376,7 @@ std::optional<TranslateResult> Translation::resolveOutputName()
 {
     for (;;) {
         checkReplaceable(st_.CurrentFileName).orThrow();
-        const bool exists = QFile::exists(st_.CurrentFileName);
+        const bool exists = platform::entryKind(st_.CurrentFileName) != platform::EntryKind::Missing;
         replacesFirst_ = exists && policy_ == OutputPolicy::ReplaceExisting;
         if (policy_ != OutputPolicy::AskForFirst || !exists) return std::nullopt;
         const QString question =
@@ -401,14 +404,14 @@ void Translation::createOutput()
 // writes none of them.
 std::optional<TranslateResult> Translation::commit()
 {
-    const QString log = QFileInfo(logName_).canonicalFilePath();
+    const platform::FileIdentity log = platform::fileIdentity(logName_);
     QStringList existing;
     for (const auto& f : pending_) {
         const QString& final = f->path();
         checkReplaceable(final).orThrow();
-        const QFileInfo info(final);
-        if (!info.exists()) continue;
-        if (info.canonicalFilePath() == log)
+        const platform::FileIdentity output = platform::fileIdentity(final);
+        if (!output.valid) continue;
+        if (output.sameFile(log))
             throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(final));
         if (final != HeaderName) existing.append(fileNameOnly(final));
     }

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include "core/IniFile.h"
+#include "core/Paths.h"
 #include "core/Platform.h"
+#include "support/TestSupport.h"
 
 using namespace kvr;
+using kvr::test::readFile;
+
+namespace {
+class RootFolder : public kvr::test::HomeTest {};
+}  // namespace
 
 // Whatever bytes a name holds come back from the program's form of it; a name that is UTF-8
 // reads as Qt reads it.
@@ -29,4 +39,24 @@ TEST(FileNames, EveryNameComesBackByteForByte)
     }
     // A real surrogate pair is a character, never escaped bytes.
     EXPECT_EQ(platform::fileNameBytes(QString::fromUtf8("\xF0\x9F\x8C\x8A")), QByteArray("\xF0\x9F\x8C\x8A"));
+}
+
+// A program root named in Latin-1 (KVR_STUDIO_HOME, or a home folder, with the byte E9): its
+// folders are made and the settings written there, not in a folder of another name.
+TEST_F(RootFolder, WhoseNameIsNotUtf8HoldsTheFoldersAndSettings)
+{
+    const QByteArray raw = QFile::encodeName(home()) + "/caf\xE9";
+    QStringList expected = platform::folderEntries(home()) << platform::fileNameFromBytes("caf\xE9");
+    expected.sort();
+    qputenv("KVR_STUDIO_HOME", raw);
+    ASSERT_TRUE(paths::ensureFolders());
+    IniFile(paths::settingsFile()).writeString("Instrument", "Type", "7");
+    EXPECT_EQ(readFile(platform::fileNameFromBytes(raw + "/Setup/KVRSTUDIO.INI")), "[Instrument]\r\nType=7\r\n");
+    for (const char* folder : {"/Data/0471", "/Manuals"}) {
+        struct stat st {};
+        EXPECT_TRUE(::stat((raw + folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) << folder;
+    }
+    QStringList entries = platform::folderEntries(home());
+    entries.sort();
+    EXPECT_EQ(entries, expected) << "no folder of another name";
 }

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "core/OutputFile.h"
+#include "core/Platform.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -155,24 +156,31 @@ TEST_F(OutputFileTest, TemporariesOfProcessesThatEndedGoAtTheNextOpen)
     const qint64 deadPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
     const qint64 self = QCoreApplication::applicationPid();
+    auto exists = [](const QString& path) { return platform::entryKind(path) != platform::EntryKind::Missing; };
 
-    OutputFile held;
-    ASSERT_TRUE(held.open(name_, {true, {}}).ok());
-    const QStringList stale{QString(".out.txt.%1-1a").arg(deadPid), QString(".out.txt.%1-2b").arg(self)};
-    // The init process runs; the others only look alike.
-    const QStringList kept{".out.txt.1-3c", ".out.txt.9", ".other.txt.99999999-4d", "out.txt.99999999-5e"};
-    for (const QString& name : stale + kept) writeFile(folder_ + "/" + name, "");
+    // The second name is Latin-1 ("café" with the single byte E9), no UTF-8.
+    for (const QString& file : {QString("out.txt"), platform::fileNameFromBytes("caf\xE9.txt")}) {
+        SCOPED_TRACE(platform::fileNameBytes(file).toStdString());
+        const QString name = folder_ + "/" + file;
+        OutputFile held;
+        ASSERT_TRUE(held.open(name, {true, {}}).ok());
+        const QString hidden = "." + file + ".";
+        const QStringList stale{hidden + QString("%1-1a").arg(deadPid), hidden + QString("%1-2b").arg(self)};
+        // The init process runs; the others only look alike.
+        const QStringList kept{hidden + "1-3c", hidden + "9", ".other.txt.99999999-4d", file + ".99999999-5e"};
+        for (const QString& n : stale + kept) writeFile(folder_ + "/" + n, "");
 
-    QStringList expected;
-    for (const QString& name : stale) expected << folder_ + "/" + name;
-    QStringList found = staleTemporaries(name_);
-    found.sort();
-    expected.sort();
-    EXPECT_EQ(found, expected);
+        QStringList expected;
+        for (const QString& n : stale) expected << folder_ + "/" + n;
+        QStringList found = staleTemporaries(name);
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected);
 
-    OutputFile next;
-    ASSERT_TRUE(next.open(name_, {true, {}}).ok());
-    for (const QString& name : stale) EXPECT_FALSE(QFile::exists(folder_ + "/" + name)) << name.toStdString();
-    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(folder_ + "/" + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(held.temporaryName())) << "this process's own output stays";
+        OutputFile next;
+        ASSERT_TRUE(next.open(name, {true, {}}).ok());
+        for (const QString& n : stale) EXPECT_FALSE(exists(folder_ + "/" + n)) << n.toStdString();
+        for (const QString& n : kept) EXPECT_TRUE(exists(folder_ + "/" + n)) << n.toStdString();
+        EXPECT_TRUE(exists(held.temporaryName())) << "this process's own output stays";
+    }
 }

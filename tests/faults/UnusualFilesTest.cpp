@@ -14,6 +14,7 @@
 #include "FaultSupport.h"
 #include "core/AppState.h"
 #include "core/Error.h"
+#include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -362,4 +363,64 @@ TEST_F(UnusualFilesTest, AFileNameThatIsNotUtf8IsOpenedByEveryCommand)
     EXPECT_EQ(studio.exitCode(), 0) << said(studio).toStdString();
     EXPECT_TRUE(readFile(paths::setupDir() + "/recent.ini").contains("File1=" + rawName + "\r\n"))
         << readFile(paths::setupDir() + "/recent.ini").toStdString();
+}
+
+// The outputs of every command and the settings file, named in Latin-1 ("café" with the single
+// byte E9) or put in a folder so named: each gets its name byte for byte, whole, and no
+// temporary is left beside it.
+TEST_F(UnusualFilesTest, AnOutputWhoseNameIsNotUtf8IsWrittenUnderThatName)
+{
+    const QByteArray rawFolder = QFile::encodeName(home()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(rawFolder.constData(), 0700), 0);
+    const QString folder = platform::fileNameFromBytes(rawFolder);
+    const QString cafe = folder + "/" + platform::fileNameFromBytes("caf\xE9");
+    const QString data = home() + "/KVR_0936_a.TXT";
+    writeFile(data,
+              "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n#\ta\tb\tc\td\t01/02/2023\t12:00:01\te\t0.7\t\r\n");
+    const QString log = folder + "/0_KVR_0471_120000.BIN";
+    writeFile(log, Simulator::syntheticLog(4, 0, 2));
+    QStringList before = platform::folderEntries(home());
+    before.sort();
+
+    auto command = [](const QStringList& args) {
+        return [args] {
+            KvrProcess p(args);
+            return p.waitForExit(Deadline) && p.exitCode() == 0 ? QString() : said(p);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<QString()> write;  // what went wrong, empty when nothing did
+        QString output;
+        QByteArray holds;
+    } cases[] = {
+        {"export CSV", command({"export", "--format", "csv", "-o", cafe + ".csv", data}), cafe + ".csv",
+         "2023-02-01T12:00:01Z,0.7\n"},
+        {"export NetCDF", command({"export", "-o", cafe + ".nc", data}), cafe + ".nc", "\x89HDF"},
+        {"plot PNG", command({"plot", "-o", cafe + ".png", data}), cafe + ".png", "\x89PNG"},
+        {"translation into the folder", command({"translate", "--lines", "100", log}),
+         folder + "/0_KVR_0471_120000.000", "0_KVR_0471_120000.000"},
+        {"settings file",
+         [&] {
+             try {
+                 IniFile(cafe + ".ini").writeString("Display 1", "Form Name", "Mooring");
+                 return QString();
+             } catch (const Error& e) {
+                 return e.text();
+             }
+         },
+         cafe + ".ini", "[Display 1]\r\nForm Name=Mooring\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString failure = c.write();
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_TRUE(readFile(c.output).contains(c.holds)) << readFile(c.output).left(200).toStdString();
+        const QStringList names = platform::folderEntries(folder);
+        EXPECT_TRUE(names.contains(QFileInfo(c.output).fileName())) << names.join(' ').toStdString();
+        for (const QString& name : names) EXPECT_FALSE(name.startsWith('.')) << "left behind: " << name.toStdString();
+    }
+    QStringList after = platform::folderEntries(home());
+    after.sort();
+    EXPECT_EQ(after, before) << "no file or folder of another name";
 }

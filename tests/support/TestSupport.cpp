@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,6 +31,9 @@ void HomeTest::TearDown()
     QDir::setCurrent(oldCwd_);
     setHost(nullptr);
     resetState();
+    // By its bytes: Qt's own removal leaves a name that is not UTF-8, and the folder with it.
+    std::error_code ignored;
+    std::filesystem::remove_all(platform::fileNameBytes(home()).toStdString(), ignored);
 }
 
 void RecordingHost::setStatus(int panel, const QString& text)
@@ -94,15 +99,18 @@ ProcessRun runProgram(const QString& program, const QStringList& args, int deadl
 
 QByteArray readFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    const int fd = ::open(platform::fileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
     return f.readAll();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // By the system's bytes of the name, so that a test can name a file that is not UTF-8.
+    // By the system's bytes of the name, so that a test can name a file that is not UTF-8 (Qt
+    // would make a folder of another name).
+    const QString folder = QFileInfo(path).absolutePath();
+    if (platform::entryKind(folder) == platform::EntryKind::Missing) QDir().mkpath(folder);
     const int fd = ::open(platform::fileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     QFile f;
     if (fd < 0 || !f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))

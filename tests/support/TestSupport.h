@@ -67,8 +67,8 @@ struct ProcessRun {
 };
 ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs = 120000);
 
+// Both name files as platform::fileNameBytes does: path may hold a name that is not UTF-8.
 QByteArray readFile(const QString& path);
-// Named as platform::fileNameBytes names it: path may hold a name that is not UTF-8.
 void writeFile(const QString& path, const QByteArray& bytes);
 // A fixture below tests/<subsystem>/data.
 QString fixture(const QString& relative);
