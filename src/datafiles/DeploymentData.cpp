@@ -200,9 +200,23 @@ DeploymentData DeploymentData::takeRows()
     return rows;
 }
 
+namespace {
+// std::llround (halves away from zero) without the library call, for a whole-file read's
+// millions of rows: x less its whole part is exact in a double.
+qint64 roundedHalfAway(double x)
+{
+    if (!(std::abs(x) < 1e18)) return std::llround(x);
+    qint64 whole = qint64(x);
+    const double fraction = x - double(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+}  // namespace
+
 double deploymentTime(double date, double time)
 {
-    const qint64 ms = (qint64(std::llround(date)) - unixEpochDay) * MsPerDay + std::llround(time * double(MsPerDay));
+    const qint64 ms = (roundedHalfAway(date) - unixEpochDay) * MsPerDay + roundedHalfAway(time * double(MsPerDay));
     return double(ms) / 1000.0;
 }
 
