@@ -8,6 +8,9 @@
 namespace kvr {
 
 namespace number_text {
+// The word-at-a-time reading takes the first byte as the lowest.
+static_assert(std::endian::native == std::endian::little);
+
 inline constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
