@@ -41,15 +41,21 @@
 using namespace kvr;
 
 namespace {
-void writeFile(const QString& path, qint64 lines)
+void startFile(QFile& f, const QString& path)
 {
-    QFile f(path);
+    f.setFileName(path);
     if (!f.open(QIODevice::WriteOnly)) std::abort();
     f.write(
         "KVR Model 473 translated data\r\nSerial Number : 4321\r\nStart : 01/06/2023 00:00:00\r\n"
         "Interval : 1 s\r\nParameters installed : Speed, Direction, Pressure, Temperature And "
         "Conductivity\r\nCalibrated ascii data\r\nDate Time\tSpeed\tDirection\tPressure\tTemperature\t"
         "Conductivity\tSalinity\tDensity\tSOS\t\r\n");
+}
+
+void writeFile(const QString& path, qint64 lines)
+{
+    QFile f;
+    startFile(f, path);
     QByteArray out;
     char line[160];
     const QDate start(2023, 6, 1);
@@ -79,13 +85,8 @@ void writeFile(const QString& path, qint64 lines)
 // cycle taken in turn, date and time counted on in the text itself.
 void writeLongFile(const QString& path, qint64 lines)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) std::abort();
-    f.write(
-        "KVR Model 473 translated data\r\nSerial Number : 4321\r\nStart : 01/06/2023 00:00:00\r\n"
-        "Interval : 1 s\r\nParameters installed : Speed, Direction, Pressure, Temperature And "
-        "Conductivity\r\nCalibrated ascii data\r\nDate Time\tSpeed\tDirection\tPressure\tTemperature\t"
-        "Conductivity\tSalinity\tDensity\tSOS\t\r\n");
+    QFile f;
+    startFile(f, path);
     std::vector<QByteArray> values;
     for (int i = 0; i < 4096; ++i) {
         const double tide = std::sin(i / 4096.0 * 2 * M_PI);
@@ -171,28 +172,39 @@ void benchNumbers(const QString& file)
     double sum = 0;
     const double ours = nsPerText(
         texts, [](QByteArrayView t) { return numberFromText(t).value_or(0); }, sum);
-    const double fromChars = nsPerText(
-        texts,
-        [](QByteArrayView t) {
-            double v = 0;
-            std::from_chars(t.begin(), t.end(), v);
-            return v;
-        },
-        sum);
+    const auto timed = [&](auto fromChars) {
+        return nsPerText(
+            texts,
+            [&](QByteArrayView t) {
+                double v = 0;
+                fromChars(t.begin(), t.end(), v);
+                return v;
+            },
+            sum);
+    };
+    const double standard = timed([](const char* b, const char* e, double& v) { std::from_chars(b, e, v); });
     std::printf("number reading, %zu value texts of the file: numberFromText %.1f ns, std::from_chars %.1f ns",
-                texts.size(), ours, fromChars);
+                texts.size(), ours, standard);
 #ifdef KVR_BENCH_FAST_FLOAT
-    const double ff = nsPerText(
-        texts,
-        [](QByteArrayView t) {
-            double v = 0;
-            fast_float::from_chars(t.begin(), t.end(), v);
-            return v;
-        },
-        sum);
+    const double ff = timed([](const char* b, const char* e, double& v) { fast_float::from_chars(b, e, v); });
     std::printf(", fast_float %.1f ns", ff);
 #endif
     std::printf(" per value%s\n", sum == 0 ? " (no number read)" : "");
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// Every channel shown and drawn, as the window's first drawing.
+void drawEveryChannel(QCustomPlot& chart, ui::DeploymentChart& plot, int channels)
+{
+    QList<int> all;
+    for (int c = 0; c < channels; ++c) all.append(c);
+    plot.setChannels(all);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
 }
 
 double peakRssBytes()
@@ -207,7 +219,7 @@ double peakRssBytes()
 // REJECTS BACKWARDS_LINE".
 int openOnly(const QString& file)
 {
-    const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const size_t heapBefore = heapInUse();
     QElapsedTimer t;
     t.start();
     DataReadReport report;
@@ -217,23 +229,14 @@ int openOnly(const QString& file)
     chart.resize(1600, 900);
     t.restart();
     ui::DeploymentChart plot(&chart, data);
-    QList<int> all;
-    for (int c = 0; c < data->channelCount(); ++c) all.append(c);
-    plot.setChannels(all);
-    chart.replot(QCustomPlot::rpImmediateRefresh);
+    drawEveryChannel(chart, plot, data->channelCount());
     const double drawS = double(t.nsecsElapsed()) / 1e9;
     const double values = double(data->rowCount()) * data->channelCount();
-    const double held = double(mallinfo2().uordblks + mallinfo2().hblkhd - heapBefore);
+    const double held = double(heapInUse() - heapBefore);
     std::printf("long: %.3f %.3f %.2f %.2f %lld %lld %lld\n", readS, drawS, held / values, peakRssBytes() / values,
                 static_cast<long long>(data->rowCount()), static_cast<long long>(report.rejectCount),
                 static_cast<long long>(report.backwardsLine));
     return 0;
-}
-
-size_t heapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
 }
 
 double runProcess(const QString& program, const QStringList& args)
@@ -288,10 +291,7 @@ int main(int argc, char** argv)
     chart.resize(1600, 900);
     t.restart();
     ui::DeploymentChart plot(&chart, data);
-    QList<int> all;
-    for (int c = 0; c < data->channelCount(); ++c) all.append(c);
-    plot.setChannels(all);
-    chart.replot(QCustomPlot::rpImmediateRefresh);
+    drawEveryChannel(chart, plot, data->channelCount());
     const double drawMs = ms(t);
     size_t levelBytes = 0;
     for (int c = 0; c < data->channelCount(); ++c) levelBytes += plot.levels(c).bytes();
