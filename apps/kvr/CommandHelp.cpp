@@ -50,6 +50,7 @@ constexpr CommandOption plotOptions[] = {
     {"--from T", "start of the range, dd/mm/yyyy hh:mm:ss or yyyy-mm-ddThh:mm:ss"},
     {"--to T", "end of the range (default: the end of the file)"},
     {"--size WxH", "picture size in pixels (default 1600x900)"},
+    {"--overlay", "all channels over one another (default: each in a lane of its own)"},
     {"-o OUT", "the picture to write: .png, .pdf or .svg (required)"},
 };
 
@@ -87,10 +88,11 @@ const CommandHelp commands[] = {
      "NetCDF or as CSV. Rejected lines are listed as by read; the export goes on. The output is\n"
      "written under a temporary name and put in place only when complete.\n",
      exportOptions},
-    {"plot", "[--channels LIST] [--from T --to T] [--size WxH] -o OUT.png|.pdf|.svg FILE",
+    {"plot", "[--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE",
      "draw the deployment graph of a whole data file",
-     "Draws every chosen channel of the data file FILE on its own axis against time, from the\n"
-     "whole file or the given range, as the Deployment Graph window does, without a display.\n",
+     "Draws every chosen channel of the data file FILE in a lane of its own with its own axis\n"
+     "against one time axis, from the whole file or the given range, as the Deployment Graph\n"
+     "window does, without a display.\n",
      plotOptions},
     {"ports", "[--long]", "list the serial ports found (COMn<TAB>device)",
      "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"

@@ -55,6 +55,7 @@ int cmdPlot(const QStringList& args)
     QString channels, out, file;
     std::optional<double> from, to;
     int width = 1600, height = 900;
+    bool overlay = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--channels")) {
@@ -73,6 +74,8 @@ int cmdPlot(const QStringList& args)
             }
             if (!okW || !okH || width < 100 || height < 100 || width > 20000 || height > 20000)
                 throw kvr::Error(QStringLiteral("--size: \"%1\" is not WxH with 100 to 20000 pixels each").arg(size));
+        } else if (a == QLatin1String("--overlay")) {
+            overlay = true;
         } else if (a == QLatin1String("-o")) {
             out = textOption(args, i, a);
         } else if (a.startsWith(QLatin1Char('-')) || !file.isEmpty()) {
@@ -103,6 +106,7 @@ int cmdPlot(const QStringList& args)
     if (!(upper > lower)) throw kvr::Error(QStringLiteral("--to must lie after --from"));
     chart.resize(width, height);
     plot.setRange(lower, upper);
+    if (overlay) plot.setArrangement(kvr::ui::DeploymentChart::Arrangement::Overlay);
     plot.setChannels(chosen);
     plot.save(out, width, height);
     std::printf("%s\n", out.toLocal8Bit().constData());

@@ -32,7 +32,8 @@ struct AppState {
     QVector<qint32> ActionFlags;
     qint32 DefaultPlacement = 0;
     WindowLayout PendingLayout;
-    QString PendingLayoutFile;  // the data file of a deployment graph being restored
+    QString PendingLayoutFile;          // the data file of a deployment graph being restored
+    bool PendingLayoutOverlay = false;  // and whether its channels were drawn over one another
 
     // Serial port choice and data folder
     QStringList PortList;

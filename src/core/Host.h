@@ -12,8 +12,9 @@ struct ChildWindowInfo {
     enum Kind { Scroll, Graph, Deployment, Other };
     Kind kind = Other;
     int screenNumber = 0;
-    WindowLayout layout;  // Style, geometry and (scroll/graph) colour and font
-    QString filePath;     // a deployment graph's data file
+    WindowLayout layout;   // Style, geometry and (scroll/graph) colour and font
+    QString filePath;      // a deployment graph's data file
+    bool overlay = false;  // a deployment graph's channels drawn over one another, not in lanes
 };
 
 // The one seam between the engine and the operator's side. The main window implements it

@@ -20,6 +20,10 @@ QString numbered(const char* text, int n) { return QString::fromLatin1(text) + Q
 // half-restored display over the whole one.
 bool restoring = false;
 
+// "Form Chart k" of a deployment graph: its channels over one another or in lanes.
+const QString overlayText = QStringLiteral("Overlay");
+const QString lanesText = QStringLiteral("Lanes");
+
 // The per-window keys of a user display, in the order they are read and written.
 const char* const windowKeys[] = {"Form Style ",   "Action Flag ", "Form Color ",  "Font Name ",
                                   "Font CharSet ", "Font Color ",  "Font Size ",   "Font Style ",
@@ -113,6 +117,7 @@ void ReadIniFile()
         p.Height = ini.readInteger(section, numbered("Form Height ", k), 240);
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
         s.PendingLayoutFile = storedFileName(ini.readString(section, numbered("Form File ", k), QString()));
+        s.PendingLayoutOverlay = ini.readString(section, numbered("Form Chart ", k), QString()) == overlayText;
         host().openWindowByName(p.Style);
     }
 }
@@ -169,8 +174,10 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Left ", k), p.Left);
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
-        if (child.kind == ChildWindowInfo::Deployment)
+        if (child.kind == ChildWindowInfo::Deployment) {
             ini.writeString(section, numbered("Form File ", k), fileNameToStore(child.filePath));
+            ini.writeString(section, numbered("Form Chart ", k), child.overlay ? overlayText : lanesText);
+        }
     }
 }
 

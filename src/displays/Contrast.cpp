@@ -29,6 +29,18 @@ Rgb readableTextOn(Rgb background, Rgb text)
     return contrastRatio(background, black) >= contrastRatio(background, white) ? black : white;
 }
 
+Rgb legibleShade(Rgb colour, Rgb background, double ratio)
+{
+    if (contrastRatio(colour, background) >= ratio) return colour;
+    const bool darkBackground = contrastRatio(background, {255, 255, 255}) >= contrastRatio(background, {0, 0, 0});
+    const int target = darkBackground ? 255 : 0;
+    auto towards = [&](int c, int step) { return c + (target - c) * step / 32; };
+    Rgb shade = colour;
+    for (int step = 1; step <= 32 && contrastRatio(shade, background) < ratio; ++step)
+        shade = Rgb{towards(colour.r, step), towards(colour.g, step), towards(colour.b, step)};
+    return shade;
+}
+
 const QList<Rgb>& seriesPalette()
 {
     static const QList<Rgb> palette{

@@ -11,9 +11,15 @@ double relativeLuminance(Rgb c);
 // 4.5 to be read comfortably.
 double contrastRatio(Rgb a, Rgb b);
 constexpr double MinTextContrast = 4.5;
+// Lines and other graphics need 3 to be told from what they are drawn on.
+constexpr double MinGraphicContrast = 3.0;
 
 // text when it can be read on background, else black or white, whichever stands out more.
 Rgb readableTextOn(Rgb background, Rgb text);
+
+// colour when it stands out from background by ratio, else the nearest shade of it towards
+// white (on a dark background) or black (on a light one) that does: a trace keeps its hue.
+Rgb legibleShade(Rgb colour, Rgb background, double ratio = MinGraphicContrast);
 
 // The colours the chart hands to new series, in order, before the title rules of
 // seriesColourRule apply.

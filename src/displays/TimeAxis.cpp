@@ -1,5 +1,6 @@
 #include "displays/TimeAxis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvr {
@@ -40,6 +41,31 @@ QVector<double> timeAxisTicks(double lower, double upper, int pixels, int labelP
     }
     ticks.append(upper);
     return ticks;
+}
+
+double roundTickStep(double lower, double upper, int steps)
+{
+    const double span = upper - lower;
+    if (!(span > 0) || !std::isfinite(span)) return 0;
+    const double least = span / std::max(1, steps);
+    double power = std::pow(10.0, std::floor(std::log10(least)));
+    constexpr double mantissas[] = {1.0, 2.0, 2.5, 5.0};
+    int m = 0;
+    while (m < 4 && mantissas[m] * power < least * (1 - 1e-9)) ++m;
+    if (m == 4) {
+        m = 0;
+        power *= 10;
+    }
+    auto multiplesIn = [&](double step) {
+        return std::floor(upper / step + 1e-9) - std::ceil(lower / step - 1e-9) + 1;
+    };
+    for (int finer = 0; finer < 8 && multiplesIn(mantissas[m] * power) < 2; ++finer) {
+        if (--m < 0) {
+            m = 3;
+            power /= 10;
+        }
+    }
+    return mantissas[m] * power;
 }
 
 }  // namespace kvr

@@ -670,7 +670,11 @@ void TMainForm::OpenWindowByName(const QString& name)
     if (name.contains(QLatin1String("MDIDeployment"))) {
         WindowLayout& p = state().PendingLayout;
         // A restored deployment graph whose file is gone is reported and the restore goes on.
-        guard([&] { openDeploymentWindow(*this, state().PendingLayoutFile, p.ActionFlag); });
+        guard([&] {
+            openDeploymentWindow(*this, state().PendingLayoutFile, p.ActionFlag,
+                                 state().PendingLayoutOverlay ? DeploymentChart::Arrangement::Overlay
+                                                              : DeploymentChart::Arrangement::Lanes);
+        });
         p.ActionFlag = 0;
     }
 }

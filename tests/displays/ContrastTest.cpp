@@ -48,3 +48,31 @@ TEST(Contrast, TextOnAChosenBackgroundStaysReadable)
     };
     for (const auto& c : cases) EXPECT_EQ(readableTextOn(c.background, c.text), c.shown);
 }
+
+TEST(Contrast, ATraceTooDarkForItsBackgroundGetsALegibleShadeOfItsHue)
+{
+    const Rgb navy{0, 0, 64}, white{255, 255, 255};
+    const struct {
+        Rgb colour, background;
+        bool kept;
+    } cases[] = {
+        {{255, 64, 64}, navy, true},    // the palette's red on the chart body
+        {{192, 192, 192}, navy, true},  // silver
+        {{0, 0, 160}, navy, false},     // a dark blue: lighter
+        {{0, 0, 0}, navy, false},       // black: a grey
+        {{128, 0, 0}, navy, false},     // a dark red: lighter, still red
+        {{255, 255, 0}, white, false},  // yellow on white: darker
+        {{0, 0, 64}, navy, false},      // the background itself
+    };
+    for (const auto& c : cases) {
+        const Rgb shade = legibleShade(c.colour, c.background);
+        SCOPED_TRACE(testing::Message() << c.colour.r << "," << c.colour.g << "," << c.colour.b);
+        EXPECT_GE(contrastRatio(shade, c.background), MinGraphicContrast);
+        EXPECT_EQ(shade == c.colour, c.kept);
+        // The hue stays: the strongest channel of the colour stays the strongest.
+        if (c.colour.r > c.colour.g && c.colour.r > c.colour.b) {
+            EXPECT_GE(shade.r, shade.g);
+            EXPECT_GE(shade.r, shade.b);
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "core/Paths.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
+#include "displays/Contrast.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
 
@@ -42,9 +43,19 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
     EXPECT_EQ(w->objectName(), "MDIDeployment");
     ASSERT_EQ(w->Chart1->graphCount(), 4);
     const QStringList titles = {"SPEED;M/SEC", "DIRECTION;DEG", "PRESSURE;DBAR", "TEMPERATURE;C"};
+    // In lanes: each channel in a plotting area of its own, top to bottom in channel order,
+    // each as wide as the others, none over another.
+    const QList<QCPAxisRect*> lanes = w->plot().plotRects();
+    ASSERT_EQ(lanes.size(), 4);
     for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(w->Chart1->graph(j)->name(), titles[j]);
-        EXPECT_EQ(w->Chart1->graph(j)->valueAxis()->offset(), 60 * j);
+        EXPECT_EQ(w->Chart1->graph(j)->valueAxis()->axisRect(), lanes[j]);
+        EXPECT_EQ(lanes[j]->rect().left(), lanes[0]->rect().left());
+        EXPECT_EQ(lanes[j]->rect().right(), lanes[0]->rect().right());
+        EXPECT_GE(lanes[j]->rect().height(), 40) << j;
+        if (j > 0) {
+            EXPECT_GT(lanes[j]->rect().top(), lanes[j - 1]->rect().bottom());
+        }
     }
     EXPECT_EQ(w->Chart1->graph(2)->pen().color(), QColor(0, 255, 0));  // as the graph window colours pressure
     // Each value axis in its trace's colour, its ticks at round steps.
@@ -63,6 +74,15 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
         EXPECT_NEAR(std::remainder(ticks[0], step), 0.0, step * 1e-6) << "ticks on multiples of the step";
     }
     EXPECT_EQ(w->channelMask(), 0xF);
+
+    // Over one another, as the right-click menu chooses: one plotting area, axes side by side.
+    w->ChartActionOverlay1->trigger();
+    draw();
+    ASSERT_EQ(w->plot().plotRects().size(), 1);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(w->Chart1->graph(j)->valueAxis()->axisRect(), w->Chart1->axisRect());
+        EXPECT_EQ(w->Chart1->graph(j)->valueAxis()->offset(), 60 * j);
+    }
 
     // The whole file: a few points per pixel column, the spike among them.
     QCPGraph* pressure = w->Chart1->graph(2);
@@ -159,6 +179,48 @@ TEST_F(DeploymentWindow, AnOffscreenPictureHasAColumnForEveryPixel)
     EXPECT_EQ(valueRange(chart.graph(0)).upper, 99.0);
 }
 
+// Every trace stands out from the chart body, and every legend entry shows its trace's colour
+// as a swatch that can be seen: the silver that an eight-channel file hands its salinity once
+// vanished into the silver legend.
+TEST_F(DeploymentWindow, EveryTraceAndLegendSwatchCanBeSeen)
+{
+    DataReadReport report;
+    auto data = std::make_shared<const DeploymentData>(
+        readDeployment(QStringLiteral(KVR_TEST_DATA "/datafiles/data/0_KVR_0473_120000.000"), report));
+    ASSERT_EQ(data->channelCount(), 8);
+    QCustomPlot chart;
+    ui::DeploymentChart plot(&chart, data);
+    plot.setChannels({0, 1, 2, 3, 4, 5, 6, 7});
+    chart.resize(1600, 900);
+    chart.setViewport(QRect(0, 0, 1600, 900));
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    const QImage image = chart.toPixmap(1600, 900).toImage();
+    const Rgb body{0, 0, 64};
+    bool silver = false;
+    for (int j = 0; j < chart.graphCount(); ++j) {
+        const QColor c = chart.graph(j)->pen().color();
+        const Rgb pen{c.red(), c.green(), c.blue()};
+        SCOPED_TRACE(chart.graph(j)->name().toStdString());
+        silver = silver || pen == Rgb{192, 192, 192};
+        EXPECT_GE(contrastRatio(pen, body), MinGraphicContrast);
+        // The swatch: a line in the trace's colour through the middle of the entry's icon, on
+        // something it stands out from.
+        const QRect entry = chart.legend->item(j)->rect();
+        const int y = entry.center().y();
+        int swatch = 0, standsOut = 0;
+        for (int x = entry.left(); x < entry.left() + 40; ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (Rgb{p.red(), p.green(), p.blue()} != pen) continue;
+            ++swatch;
+            const QColor above = image.pixelColor(x, y - 3);
+            standsOut += contrastRatio(pen, {above.red(), above.green(), above.blue()}) >= MinGraphicContrast;
+        }
+        EXPECT_GE(swatch, 12);
+        EXPECT_GE(standsOut, 12);
+    }
+    EXPECT_TRUE(silver) << "the fixture no longer has a silver trace";
+}
+
 TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
 {
     const QString file = writeDeployment(home(), 500, 7);
@@ -168,6 +230,7 @@ TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
     EXPECT_EQ(ini.readString("Display 1", "Form Style 1", ""), "MDIDeployment");
     EXPECT_EQ(ini.readString("Display 1", "Form File 1", ""), QDir::toNativeSeparators(file));
     EXPECT_EQ(ini.readInteger("Display 1", "Action Flag 1", 0), 12);
+    EXPECT_EQ(ini.readString("Display 1", "Form Chart 1", ""), "Lanes");
 
     state().ResetOnRead = 0;
     LoadUserDisplay(1);
@@ -175,6 +238,30 @@ TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->channelMask(), 12);
     EXPECT_EQ(w->plot().data().rowCount(), 500);
+    EXPECT_EQ(w->plot().arrangement(), ui::DeploymentChart::Arrangement::Lanes);
+
+    // Over one another: stored so, and restored so; a display stored before the choice
+    // existed (no key) opens in lanes.
+    w->ChartActionOverlay1->trigger();
+    SaveUserDisplay(1);
+    EXPECT_EQ(IniFile(paths::settingsFile()).readString("Display 1", "Form Chart 1", ""), "Overlay");
+    LoadUserDisplay(1);
+    ASSERT_TRUE(w = lastChild<ui::TMDIDeployment>());
+    EXPECT_EQ(w->plot().arrangement(), ui::DeploymentChart::Arrangement::Overlay);
+    EXPECT_TRUE(w->ChartActionOverlay1->isChecked());
+    {
+        QFile f(paths::settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        ASSERT_GT(text.indexOf("Form Chart 1=Overlay"), 0);
+        text.replace("Form Chart 1=Overlay", "");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    LoadUserDisplay(1);
+    ASSERT_TRUE(w = lastChild<ui::TMDIDeployment>());
+    EXPECT_EQ(w->plot().arrangement(), ui::DeploymentChart::Arrangement::Lanes);
 
     // A file that has gone is reported; the restore goes on.
     QFile::remove(file);
@@ -303,6 +390,53 @@ TEST_F(DeploymentWindow, ASampleStandingAloneIsDrawn)
                             int(std::lround(speed->valueAxis()->coordToPixel(5))));
         ASSERT_TRUE(picture.rect().contains(sample));
         EXPECT_EQ(picture.pixelColor(sample), speed->pen().color());
+    }
+}
+
+// `kvr plot` draws lanes by default: each channel drawn within a band of its own, the first on top; --overlay
+// draws them across the whole height, over one another.
+TEST_F(DeploymentWindow, PlotDrawsEachChannelInALaneUnlessOverlaid)
+{
+    const QString file = writeDeployment(home(), 2000, 700);
+    // The rows of the picture in which a colour is drawn, as a share of the height.
+    // The rows of the picture in which a colour's hue is drawn (lines are smoothed into the
+    // background), below the legend and right of the lane titles, as a share of the height.
+    auto rowsOf = [](const QImage& image, bool red) {
+        int top = image.height(), bottom = -1;
+        for (int y = image.height() * 6 / 100; y < image.height(); ++y)
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                const int own = red ? p.red() : p.green(), other = red ? p.green() : p.red();
+                if (own > 100 && other < own / 2 && p.blue() < own) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        return std::pair{double(top) / image.height(), double(bottom) / image.height()};
+    };
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "overlay" : "lanes");
+        const QString picture = home() + "/lanes.png";
+        QStringList args{"plot", "--channels", "1,3", "--size", "800x600", "-o", picture, file};
+        if (overlay) args.insert(1, "--overlay");
+        const ProcessRun run = runProgram(QStringLiteral(KVR_BINARY_DIR "/apps/kvr"), args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QImage image(picture);
+        ASSERT_FALSE(image.isNull());
+        const auto [speedTop, speedBottom] = rowsOf(image, true);
+        const auto [pressureTop, pressureBottom] = rowsOf(image, false);
+        ASSERT_GE(speedBottom, 0);
+        ASSERT_GE(pressureBottom, 0);
+        // The speed is a level line in the middle of its axis, the pressure's spike spans its.
+        if (!overlay) {
+            EXPECT_LT(speedBottom, 0.5) << "the speed keeps to the upper lane";
+            EXPECT_GT(pressureTop, 0.5) << "the pressure keeps to the lower lane";
+        } else {
+            EXPECT_GT(speedTop, 0.4);
+            EXPECT_LT(speedBottom, 0.6);
+            EXPECT_LT(pressureTop, 0.2);
+            EXPECT_GT(pressureBottom, 0.8);
+        }
     }
 }
 

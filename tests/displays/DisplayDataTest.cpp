@@ -2,6 +2,7 @@
 #include <QDir>
 #include <cmath>
 
+#include <limits>
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "core/IniFile.h"
@@ -46,6 +47,34 @@ TEST(GraphData, KeysAreUtcSecondsWithoutFractions)
 }
 
 class ColumnSizesFile : public HomeTest {};
+
+// A value axis' step: round, never more steps than asked for (a low lane with too many labels
+// had them over one another), and never fewer than two labels.
+TEST(TimeAxis, ValueStepsAreRoundAndNoMoreThanAskedButTwoLabels)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double lower, upper;
+        int steps;
+        double step;
+    } cases[] = {
+        {0, 10, 5, 2},         {0, 10, 4, 2.5},         {0, 10, 2, 5},        {0, 10, 1, 10},
+        {0, 359, 2, 200},      {0, 359, 10, 50},        {0, 1, 10, 0.1},      {0, 7.5, 3, 2.5},
+        {0, 1e6, 4, 2.5e5},    {34.98, 35.01, 2, 0.02}, {89.1, 90.9, 2, 0.5},  // only 90 is a multiple of 1: one label
+                                                                               // would not tell the scale
+        {0.91, 1.09, 2, 0.05},                                                 // likewise for 0.1
+        {0, 0, 3, 0},          {1, -1, 3, 0},           {0, inf, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << " .. " << c.upper << " in " << c.steps);
+        const double step = roundTickStep(c.lower, c.upper, c.steps);
+        EXPECT_NEAR(step, c.step, std::abs(c.step) * 1e-12);
+        if (step > 0) {
+            const double labels = std::floor(c.upper / step + 1e-9) - std::ceil(c.lower / step - 1e-9) + 1;
+            EXPECT_GE(labels, 2);
+        }
+    }
+}
 
 // Labels of the date-time axis: never closer than a label and its gap, the range's ends when two
 // fit, and no two labels that read the same at whole seconds.

@@ -135,9 +135,9 @@ void expectSpikeAndBandOnScreen(ui::TMDIDeployment* w)
     const DeploymentData& d = w->plot().data();
     ASSERT_EQ(w->plot().channels().value(0), 0) << "the speed is drawn first";
     const QImage image = chart->grab().toImage();
-    const QRect area = chart->axisRect()->rect();
-    const QColor colour = chart->graph(0)->pen().color();
     QCPAxis* axis = w->plot().axes()[0];
+    const QRect area = axis->axisRect()->rect();
+    const QColor colour = chart->graph(0)->pen().color();
     const double at = d.times[spikeRow];
     if (chart->xAxis->range().contains(at)) {
         const int x = int(std::lround(chart->xAxis->coordToPixel(at)));
@@ -170,6 +170,44 @@ void pointTo(QWidget* w, QPoint pos)
 {
     QCursor::setPos(w->mapToGlobal(pos));
     QTest::mouseMove(w, pos);
+}
+
+// In lanes, every trace's pixels on the screen lie in its own lane: none is drawn across
+// another's plotting area, and each lane holds its trace.
+void expectEachTraceInItsLane(ui::TMDIDeployment* w)
+{
+    QCustomPlot* chart = w->Chart1;
+    const QImage image = chart->grab().toImage();
+    const QList<QCPAxisRect*> lanes = w->plot().plotRects();
+    ASSERT_EQ(lanes.size(), chart->graphCount());
+    for (int j = 0; j < chart->graphCount(); ++j) {
+        const QColor colour = chart->graph(j)->pen().color();
+        SCOPED_TRACE(chart->graph(j)->name().toStdString());
+        int inOwn = 0, elsewhere = 0;
+        for (int k = 0; k < lanes.size(); ++k) {
+            const QRect area = lanes[k]->rect().adjusted(1, 1, -1, -1);
+            for (int x = area.left(); x <= area.right(); x += 3) {
+                const auto [top, bottom] = paintedRows(image, area, x, colour);
+                if (top < 0) continue;
+                (k == j ? inOwn : elsewhere) += 1;
+            }
+        }
+        // A thin steep line is drawn with smoothed edges, which the colour test misses in part.
+        EXPECT_GT(inOwn, lanes[j]->rect().width() / 3 / 10) << "the lane shows its trace";
+        // Traces of like colours (a lane label, a grey trace) may come near; a trace across a
+        // lane would fill most columns of it.
+        EXPECT_LT(elsewhere, lanes[j]->rect().width() / 3 / 4) << "the trace is drawn in another lane";
+    }
+}
+
+// Right-clicks a free spot of the chart and chooses `path` in its popup menu.
+void chooseInChartMenu(ui::TMDIDeployment* w, const QStringList& path)
+{
+    const QRect plot = w->plot().plotRects().last()->rect();
+    click(w->Chart1, QPoint(plot.right() - 8, plot.bottom() - 4), Qt::RightButton);
+    ASSERT_TRUE(waitFor([] { return shownPopup() != nullptr; }, 3000));
+    chooseInPopup(shownPopup(), path);
+    ASSERT_TRUE(waitFor([] { return shownPopup() == nullptr; }, 3000));
 }
 
 void expectTruePicture(ui::TMDIDeployment* w, const char* how)
@@ -253,14 +291,23 @@ TEST_F(DeploymentPicture, EveryColumnIsTrueByEveryPath)
     w->plot().setRange(at - 1800, at + 1800);
     expectTruePicture(w, "one hour");
 
-    // The pressure off and on again, the direction on and off again.
+    // The pressure off and on again, the direction on: in its own lane it covers nothing.
     w->setChannel(2, false);
     w->setChannel(2, true);
     w->setChannel(1, true);
-    settle(100);
-    expectTrueColumns(w);
+    expectTruePicture(w, "channels ticked off and on, in lanes");
+    expectEachTraceInItsLane(w);
+    screenshot(QStringLiteral("deployment-spike-lanes-one-hour"));
+
+    // Over one another, as the operator chooses it in the right-click menu; the direction's
+    // band would cover the speed there, so it goes off.
+    chooseInChartMenu(w, {"Chart", "Overlay"});
+    ASSERT_EQ(w->plot().arrangement(), ui::DeploymentChart::Arrangement::Overlay);
     w->setChannel(1, false);
-    expectTruePicture(w, "channels ticked off and on");
+    expectTruePicture(w, "overlay, one hour");
+    w->plot().setRange(w->plot().fullRange().lower, w->plot().fullRange().upper);
+    expectTruePicture(w, "overlay, whole file");
+    screenshot(QStringLiteral("deployment-spike-overlay-whole"));
 
     // Saved in a user display, closed and loaded again: the same size, the same truth.
     const QCPRange whole = w->plot().fullRange();
@@ -275,8 +322,21 @@ TEST_F(DeploymentPicture, EveryColumnIsTrueByEveryPath)
     ASSERT_TRUE(waitFor([&] { return deployment() != nullptr; }, 20000));
     w = deployment();
     EXPECT_EQ(sub(w)->geometry(), saved);
+    EXPECT_EQ(w->plot().arrangement(), ui::DeploymentChart::Arrangement::Overlay) << "the window keeps its choice";
+    EXPECT_TRUE(w->ChartActionOverlay1->isChecked());
     expectTruePicture(w, "loaded from a user display");
     screenshot(QStringLiteral("deployment-spike-restored"));
+
+    // Back to lanes, by the menu again; the next load gives lanes.
+    chooseInChartMenu(w, {"Chart", "Lanes"});
+    ASSERT_EQ(w->plot().plotRects().size(), 2);
+    expectTruePicture(w, "lanes again, whole file");
+    expectEachTraceInItsLane(w);
+    screenshot(QStringLiteral("deployment-spike-lanes-whole"));
+    chooseMenu(bar(), {"User Display", "User Display 1", "Save"});
+    chooseMenu(bar(), {"User Display", "User Display 1", "Load"});
+    ASSERT_TRUE(waitFor([&] { return deployment() != nullptr && deployment() != w; }, 20000));
+    EXPECT_EQ(deployment()->plot().arrangement(), ui::DeploymentChart::Arrangement::Lanes);
 }
 
 TEST_F(DeploymentPicture, OpensMaximisedAmongMaximisedWindowsAndRestoresToItsSize)

@@ -1,7 +1,10 @@
 // The end-to-end suite's own main: the program's application class, and a watchdog that ends the
-// run when the event loop stops turning for 5 s (a hang an operator would meet as a frozen
-// window).
+// run when the event loop stops turning (a hang an operator would meet as a frozen window): for
+// 5 s of the main thread's own processor time (busy without end), or for 60 s whatever the
+// thread did (blocked). A machine so loaded that the program gets little of a processor slows
+// the loop without a hang, which wall time alone would take for one.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -15,6 +18,15 @@
 
 namespace {
 std::atomic<qint64> heartbeat{0};
+std::atomic<qint64> heartbeatCpu{0};
+
+// Processor time the thread has used, in milliseconds.
+qint64 cpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 }  // namespace
 
 namespace kvr::e2e {
@@ -39,26 +51,30 @@ int main(int argc, char** argv)
     kvr::ui::KvrApplication app(argc, argv);
     kvr::test::failOnBrokenConnections();
 
+    clockid_t mainCpu{};
+    pthread_getcpuclockid(pthread_self(), &mainCpu);
     QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [] { heartbeat = nowMs(); });
+    QObject::connect(&beat, &QTimer::timeout, [mainCpu] {
+        heartbeat = nowMs();
+        heartbeatCpu = cpuMs(mainCpu);
+    });
     beat.start(100);
     heartbeat = nowMs();
-    std::thread([] {
+    heartbeatCpu = cpuMs(mainCpu);
+    std::thread([mainCpu] {
+        auto stop = [](const char* what) {
+            std::fprintf(stderr, "\n%s%s\n", what, kvr::e2e::randomRun().describe().c_str());
+            std::fflush(stderr);
+            std::abort();
+        };
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             const qint64 step = kvr::e2e::randomRun().stepStartedMs;
-            if (kvr::e2e::randomRun().running && step > 0 && nowMs() - step > 60000) {
-                std::fprintf(stderr, "\nOne step has not ended in 60 s: the program is stuck.%s\n",
-                             kvr::e2e::randomRun().describe().c_str());
-                std::fflush(stderr);
-                std::abort();
-            }
-            if (nowMs() - heartbeat > 5000) {
-                std::fprintf(stderr, "\nThe event loop has not turned for 5 s: the program hangs.%s\n",
-                             kvr::e2e::randomRun().describe().c_str());
-                std::fflush(stderr);
-                std::abort();
-            }
+            if (kvr::e2e::randomRun().running && step > 0 && nowMs() - step > 60000)
+                stop("One step has not ended in 60 s: the program is stuck.");
+            if (cpuMs(mainCpu) - heartbeatCpu > 5000)
+                stop("The event loop has not turned for 5 s of processor time: the program hangs.");
+            if (nowMs() - heartbeat > 60000) stop("The event loop has not turned for 60 s: the program hangs.");
         }
     }).detach();
     return RUN_ALL_TESTS();

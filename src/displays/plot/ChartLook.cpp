@@ -17,12 +17,6 @@ const QColor gradientEnd(128, 255, 255);
 const QColor legendSilver(192, 192, 192);
 const QString chartDateTimeFormat = QStringLiteral("dd/MM/yy hh:mm:ss");
 
-// Colours the chart hands to new series, in order, skipping those already in use.
-const QColor seriesPalette[] = {
-    QColor(255, 64, 64),   QColor(255, 255, 255), QColor(255, 160, 0),  QColor(255, 96, 255), QColor(96, 176, 255),
-    QColor(192, 192, 192), QColor(255, 192, 203), QColor(160, 255, 96), QColor(255, 215, 0),  QColor(64, 224, 208),
-};
-
 // Channel axes: labels from the axis minimum (not moved to a multiple of the step), steps of
 // at least 0.1.
 class ChannelAxisTicker : public QCPAxisTicker {
@@ -93,18 +87,18 @@ protected:
         const QSize iconSize = mParentLegend->iconSize();
         const QRect icon(check.right() + gap + 1, r.top() + (r.height() - iconSize.height()) / 2, iconSize.width(),
                          iconSize.height());
+        const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
+                         fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
+        // Swatch and text stand on a dark plate, as the traces do on the chart body: on the
+        // silver alone the light series colours (a silver trace above all) could not be seen.
+        const Rgb plate = legendTextPlate();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(plate.r, plate.g, plate.b));
+        painter->drawRect(QRect(icon.left() - 2, r.top(), text.right() - icon.left() + 5, r.height()));
         QPen line = mPlottable->pen();
         line.setWidthF(2);
         painter->setPen(line);
         painter->drawLine(QLineF(icon.left(), icon.center().y() + 0.5, icon.right() + 1, icon.center().y() + 0.5));
-        // The text stands on a dark plate: on the silver alone the light series colours could
-        // not be read, and no one background suits light and saturated colours alike.
-        const QRect text(icon.right() + mParentLegend->iconTextPadding(), r.top(),
-                         fm.horizontalAdvance(mPlottable->name()) + 2, r.height());
-        const Rgb plate = legendTextPlate();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(plate.r, plate.g, plate.b));
-        painter->drawRect(text.adjusted(-2, 0, 2, 0));
         painter->setPen(QPen(mTextColor));
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, mPlottable->name());
     }
@@ -124,12 +118,15 @@ protected:
     void draw(QCPPainter* painter) override
     {
         QRect body = mParentPlot->axisRect()->outerRect();
+        for (const QCPAxisRect* lane : mParentPlot->axisRects()) body = body.united(lane->outerRect());
         if (mParentPlot->legend->visible()) body = body.united(mParentPlot->legend->outerRect());
         painter->fillRect(body, panelColour);
     }
 };
 
 }  // namespace
+
+double RoundStepTicker::getTickStep(const QCPRange& range) { return roundTickStep(range.lower, range.upper, tickCount()); }
 
 QFont chartFont(int points)
 {
@@ -193,10 +190,13 @@ void styleChart(QCustomPlot* chart)
     chart->selectionRect()->setPen(QPen(Qt::white, 1, Qt::DashLine));
 }
 
-void styleBottomAxis(QCustomPlot* chart)
+void styleBottomAxis(QCustomPlot* chart) { styleTimeAxis(chart, chart->xAxis); }
+
+void styleTimeAxis(QCustomPlot* chart, QCPAxis* x)
 {
-    QCPAxis* x = chart->xAxis;
-    if (!x->ticker().dynamicCast<TimeAxisTicker>()) {
+    if (x != chart->xAxis) {
+        x->setTicker(chart->xAxis->ticker());
+    } else if (!x->ticker().dynamicCast<TimeAxisTicker>()) {
         // The plotting area's width follows from the chart's, since only the bottom margin is
         // automatic; the axis asks for its ticks before the layout has been redone.
         x->setTicker(QSharedPointer<TimeAxisTicker>::create([chart] {
@@ -206,6 +206,9 @@ void styleBottomAxis(QCustomPlot* chart)
         }));
     }
     x->setLabel(QStringLiteral("DATE / TIME"));
+    x->setTickLabels(true);
+    x->setTickLengthIn(5);
+    x->setTickLengthOut(0);
     x->setBasePen(QPen(yellow));
     x->setTickPen(QPen(yellow));
     x->setSubTickPen(QPen(yellow));
@@ -214,19 +217,60 @@ void styleBottomAxis(QCustomPlot* chart)
     x->setTickLabelFont(chartFont());
     x->setLabelFont(chartFont());
     x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
+    x->grid()->setVisible(true);
 }
 
-QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make)
+void quietTimeAxis(QCPAxis* x)
 {
-    QCPAxis* axis = chart->axisRect()->addAxis(QCPAxis::atLeft);
+    x->setLabel(QString());
+    x->setTickLabels(false);
+    x->setTickLengthOut(0);
+    x->setTickLengthIn(0);
+    x->setSubTicks(false);
+    x->setBasePen(QPen(QColor(255, 255, 0, 110)));
+}
+
+QCPAxisRect* addLaneRect(QCustomPlot* chart, int row)
+{
+    auto* lane = new QCPAxisRect(chart, false);
+    // Eight lanes in a small window still leave the legend its rows.
+    lane->setMinimumSize(50, 16);
+    chart->plotLayout()->insertRow(row);
+    chart->plotLayout()->addElement(row, 0, lane);
+    lane->setBackground(QBrush(panelColour));
+    lane->setAutoMargins(QCP::msNone);
+    const QMargins m = chart->axisRect()->margins();
+    lane->setMargins(QMargins(m.left(), laneMargin, m.right(), laneMargin));
+    QCPAxis* time = lane->addAxis(QCPAxis::atBottom);
+    styleTimeAxis(chart, time);
+    quietTimeAxis(time);
+    time->setRange(chart->xAxis->range());
+    lane->setRangeZoom(Qt::Horizontal);
+    lane->setRangeDrag(Qt::Horizontal);
+    lane->setRangeZoomAxes({time}, {});
+    // Every lane shows the chart's time range: a zoom in one is a zoom in all.
+    QObject::connect(time, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), chart->xAxis,
+                     [axis = chart->xAxis](const QCPRange& r) { axis->setRange(r); });
+    QObject::connect(chart->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), time,
+                     [time](const QCPRange& r) { time->setRange(r); });
+    return lane;
+}
+
+QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make, QCPAxisRect* lane)
+{
+    QCPAxisRect* rect = lane ? lane : chart->axisRect();
+    QCPAxis* axis = rect->addAxis(QCPAxis::atLeft);
+    QCPAxis* time = rect->axis(QCPAxis::atBottom);
     // The chart takes the graph over as addGraph would.
-    QCPGraph* g = make ? make(chart->xAxis, axis) : new ChannelGraph(chart->xAxis, axis);
+    QCPGraph* g = make ? make(time, axis) : new ChannelGraph(time, axis);
     g->setName(title);
     g->setLineStyle(QCPGraph::lsLine);
     g->setAdaptiveSampling(true);
     // The chart's own colour: the first of its palette no earlier series has.
-    QColor colour = seriesPalette[0];
-    for (const QColor& c : seriesPalette) {
+    const auto qcolor = [](Rgb c) { return QColor(c.r, c.g, c.b); };
+    QColor colour = qcolor(seriesPalette().front());
+    for (const Rgb& rgb : seriesPalette()) {
+        const QColor c = qcolor(rgb);
         bool used = false;
         for (int j = 0; j + 1 < chart->graphCount(); ++j) used = used || chart->graph(j)->pen().color() == c;
         if (!used) {
@@ -270,6 +314,11 @@ void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes)
         axis->setLabel(g->name());
         if (const auto rule = seriesColourRule(g->name()))
             g->setPen(QPen(QColor(rule->r, rule->g, rule->b), 1, Qt::SolidLine));
+        // A trace too dark for the panel gets a lighter shade of its colour.
+        const QColor c = g->pen().color();
+        const Rgb shade =
+            legibleShade({c.red(), c.green(), c.blue()}, {panelColour.red(), panelColour.green(), panelColour.blue()});
+        g->setPen(QPen(QColor(shade.r, shade.g, shade.b), 1, Qt::SolidLine));
 
         auto* entry = new CheckLegendItem(legend, g);
         entry->setTextColor(g->pen().color());
@@ -281,8 +330,7 @@ void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes)
 
 void fitToSize(QCustomPlot* chart, const QList<QCPAxis*>& axes)
 {
-    const QRect r = chart->axisRect()->rect();
-    for (QCPAxis* a : axes) a->ticker()->setTickCount(qBound(2, r.height() / 28, 10));
+    for (QCPAxis* a : axes) a->ticker()->setTickCount(qBound(2, a->axisRect()->rect().height() / 28, 10));
     // Entries flow into as many columns as the chart is wide. The legend is a grid: once it
     // wraps, its last row has empty cells, so it is walked by its entries, not by its cells.
     QCPLegend* legend = chart->legend;

@@ -11,7 +11,8 @@ namespace kvr::ui {
 // The look the time-series charts share: the graph window's chart and the deployment graph,
 // on screen or drawn offscreen by `kvr plot`.
 
-constexpr int axisStep = 60;  // pixels between the channel axes
+constexpr int axisStep = 60;   // pixels between the channel axes
+constexpr int laneMargin = 6;  // pixels above and below a lane's plotting area
 QFont chartFont(int points = 8);
 
 // The chart: left-button rectangle zoom (a rectangle drawn up and to the left undoes zooming),
@@ -30,7 +31,9 @@ protected:
         } else if (e->button() == Qt::LeftButton) {
             // A rectangle starts only inside the plotting area: with one active, the chart
             // sends no click signals, and axes and legend live outside it.
-            setSelectionRectMode(axisRect()->rect().contains(e->pos()) ? QCP::srmCustom : QCP::srmNone);
+            bool inside = false;
+            for (const QCPAxisRect* rect : axisRects()) inside = inside || rect->rect().contains(e->pos());
+            setSelectionRectMode(inside ? QCP::srmCustom : QCP::srmNone);
             QCustomPlot::mousePressEvent(e);
         }
     }
@@ -40,8 +43,10 @@ protected:
             QCustomPlot::mouseMoveEvent(e);
             return;
         }
+        // Only the directions the plotting area drags in: a chart whose value axes fit what is
+        // in view pans in time alone.
         for (QCPAxis* axis : axisRect()->axes()) {
-            if (!axis->visible()) continue;
+            if (!axis->visible() || !(axisRect()->rangeDrag() & axis->orientation())) continue;
             const bool horizontal = axis->orientation() == Qt::Horizontal;
             const double from = axis->pixelToCoord(horizontal ? last_.x() : last_.y());
             const double to = axis->pixelToCoord(horizontal ? e->pos().x() : e->pos().y());
@@ -68,15 +73,32 @@ private:
     QPoint last_;
 };
 
+// Value axis ticks on multiples of a round step (1, 2, 2.5 or 5 times a power of ten), no more
+// of them than the tick count asks for.
+class RoundStepTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override;
+};
+
 // Panel gradient and body, hidden left, top and right axes, the legend in a row at the top,
 // wheel and rectangle zoom.
 void styleChart(QCustomPlot* chart);
 // The date-and-time axis: labels that never overlap, the title "DATE / TIME", yellow.
 void styleBottomAxis(QCustomPlot* chart);
+// The same look for another time axis of the chart, which takes the ticks of its xAxis.
+void styleTimeAxis(QCustomPlot* chart, QCPAxis* x);
+// A time axis between lanes: its grid and a faint line, no labels.
+void quietTimeAxis(QCPAxis* x);
 // A graph titled `title` against a new left axis of its own, in the chart's next free colour;
 // `make` builds the graph on its axes when it is not a plain QCPGraph.
+// `lane` puts it there instead of in the chart's own axis rect.
 using GraphMaker = std::function<QCPGraph*(QCPAxis* key, QCPAxis* value)>;
-QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make = {});
+QCPGraph* addChannelGraph(QCustomPlot* chart, const QString& title, const GraphMaker& make = {},
+                          QCPAxisRect* lane = nullptr);
+// A plotting area for a lane at row `row` of the chart's layout: the panel colour, the margins
+// of the chart's own axis rect left and right, a quiet time axis
+// that always shows the range of the chart's xAxis and passes its zooms on to it.
+QCPAxisRect* addLaneRect(QCustomPlot* chart, int row);
 // Places and styles the channel axes (axis j 60 x j pixels left of the plotting area), colours
 // their graphs by title and lists them in the legend with check boxes.
 void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes);

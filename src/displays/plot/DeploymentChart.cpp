@@ -49,24 +49,72 @@ QCPRange DeploymentChart::fullRange() const
     return last > first ? QCPRange(first, last) : QCPRange(first - 30, first + 30);
 }
 
-void DeploymentChart::setChannels(const QList<int>& channels)
+void DeploymentChart::clearChannels()
 {
     chart_->clearGraphs();
-    for (QCPAxis* a : std::as_const(axes_)) chart_->axisRect()->removeAxis(a);
+    for (QCPItemText* label : std::as_const(laneLabels_)) chart_->removeItem(label);
+    laneLabels_.clear();
+    for (QCPItemStraightLine* line : std::as_const(cursorLines_)) chart_->removeItem(line);
+    cursorLines_.clear();
+    if (marker_) chart_->removeItem(marker_);
+    marker_ = nullptr;
+    for (QCPAxis* a : std::as_const(axes_))
+        if (a->axisRect() == chart_->axisRect()) chart_->axisRect()->removeAxis(a);
+    // The lanes below the chart's own axis rect go with their axes.
+    for (QCPAxisRect* rect : std::as_const(rects_))
+        if (rect != chart_->axisRect()) chart_->plotLayout()->remove(rect);
+    chart_->plotLayout()->simplify();
     axes_.clear();
+    rects_.clear();
+}
+
+void DeploymentChart::setArrangement(Arrangement arrangement)
+{
+    if (arrangement == arrangement_) return;
+    arrangement_ = arrangement;
+    setChannels(QList<int>(channels_));
+}
+
+QCPAxisRect* DeploymentChart::plotRectAt(const QPointF& pos) const
+{
+    for (QCPAxisRect* rect : rects_)
+        if (rect->rect().contains(pos.toPoint())) return rect;
+    return nullptr;
+}
+
+void DeploymentChart::setChannels(const QList<int>& channels)
+{
+    clearChannels();
     channels_.clear();
     for (int c : channels) {
         if (c < 0 || c >= data_->channelCount() || channels_.contains(c)) continue;
         channels_.append(c);
     }
     std::sort(channels_.begin(), channels_.end());
-    for (int c : std::as_const(channels_)) {
-        styleBottomAxis(chart_);
-        QCPGraph* g = addChannelGraph(chart_, data_->title(c), [this, c](QCPAxis* key, QCPAxis* value) {
-            return new EnvelopeGraph(key, value, data_->times, data_->values[size_t(c)], *levels_[size_t(c)],
-                                     gapSeconds_);
-        });
+    const bool lanes = arrangement_ == Arrangement::Lanes && channels_.size() > 1;
+    // The chart's own axis rect (row 1, below the legend) is the top lane; the lowest lane's
+    // time axis carries the labels.
+    styleBottomAxis(chart_);
+    for (int j = 0; j < channels_.size(); ++j) {
+        const int c = channels_[j];
+        QCPAxisRect* lane = lanes && j > 0 ? addLaneRect(chart_, 1 + j) : nullptr;
+        QCPGraph* g = addChannelGraph(
+            chart_, data_->title(c),
+            [this, c](QCPAxis* key, QCPAxis* value) {
+                return new EnvelopeGraph(key, value, data_->times, data_->values[size_t(c)], *levels_[size_t(c)],
+                                         gapSeconds_);
+            },
+            lane);
         axes_.append(g->valueAxis());
+        rects_.append(g->valueAxis()->axisRect());
+    }
+    if (rects_.isEmpty() || !lanes) rects_ = {chart_->axisRect()};
+    chart_->axisRect()->setMinimumSize(50, lanes ? 16 : 50);
+    if (lanes) {
+        quietTimeAxis(chart_->xAxis);
+        QCPAxisRect* lowest = rects_.last();
+        styleTimeAxis(chart_, lowest->axis(QCPAxis::atBottom));
+        lowest->setAutoMargins(QCP::msBottom);
     }
     styleChannelAxes(chart_, axes_);
     // Our own chart, not the graph window: each value axis in its trace's colour, so that an
@@ -80,13 +128,33 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         axis->setTickPen(QPen(colour));
         axis->setTickLabelColor(colour);
         axis->setLabelColor(colour);
-        auto ticker = QSharedPointer<QCPAxisTicker>::create();
-        ticker->setTickStepStrategy(QCPAxisTicker::tssReadability);
-        axis->setTicker(ticker);
+        axis->setTicker(QSharedPointer<RoundStepTicker>::create());
         axis->setNumberFormat(QStringLiteral("g"));
         axis->setNumberPrecision(6);
+        if (!lanes) continue;
+        // In a lane the axis stands alone at the lane's left; its title would not fit along a
+        // low lane, so it is written across the lane's top left corner instead.
+        axis->setOffset(0);
+        QCPAxisRect* rect = axis->axisRect();
+        QMargins m = rect->margins();
+        m.setLeft(axisStep);
+        rect->setMargins(m);
+        auto* label = new QCPItemText(chart_);
+        label->setClipAxisRect(rect);
+        label->position->setType(QCPItemPosition::ptAxisRectRatio);
+        label->position->setAxisRect(rect);
+        label->position->setCoords(0, 0);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setPadding(QMargins(3, 1, 3, 1));
+        label->setFont(chartFont());
+        label->setColor(colour);
+        label->setBrush(QBrush(QColor(0, 0, 64, 200)));
+        label->setText(axis->label());
+        label->setLayer(QStringLiteral("legend"));
+        axis->setLabel(QString());
+        laneLabels_.append(label);
     }
-    chart_->axisRect()->setRangeZoomAxes({chart_->xAxis}, {});
+    for (QCPAxisRect* rect : std::as_const(rects_)) rect->setRangeZoomAxes({rect->axis(QCPAxis::atBottom)}, {});
     redraw();
 }
 
@@ -222,6 +290,35 @@ QString DeploymentChart::readout(const Column& column) const
         text += QStringLiteral("   ") + d.title(c) + QLatin1Char(' ') + value;
     }
     return text;
+}
+
+void DeploymentChart::showCursor(double at, int channel, double value)
+{
+    if (cursorLines_.isEmpty()) {
+        for (QCPAxisRect* rect : std::as_const(rects_)) {
+            auto* line = new QCPItemStraightLine(chart_);
+            line->setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
+            line->setClipAxisRect(rect);
+            for (QCPItemPosition* p : {line->point1, line->point2})
+                p->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+            cursorLines_.append(line);
+        }
+        marker_ = new QCPItemTracer(chart_);
+        marker_->setStyle(QCPItemTracer::tsCircle);
+        marker_->setSize(9);
+    }
+    for (QCPItemStraightLine* line : std::as_const(cursorLines_)) {
+        line->point1->setCoords(at, 0);
+        line->point2->setCoords(at, 1);
+    }
+    marker_->setVisible(channel >= 0 && channel < axes_.size());
+    if (marker_->visible()) {
+        QCPAxis* axis = axes_[channel];
+        marker_->setClipAxisRect(axis->axisRect());
+        marker_->position->setAxes(axis->axisRect()->axis(QCPAxis::atBottom), axis);
+        marker_->position->setCoords(at, value);
+        marker_->setPen(QPen(axis->graphs().value(0) ? axis->graphs().first()->pen().color() : Qt::white, 1.5));
+    }
 }
 
 void DeploymentChart::save(const QString& path, int width, int height)

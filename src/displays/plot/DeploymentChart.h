@@ -10,11 +10,16 @@
 namespace kvr::ui {
 
 // The whole of a data file drawn in a chart with the graph window's look: one axis per chosen
-// channel, each pixel column showing the smallest and largest sample under it, so no spike is
+// channel, in a lane of its own (all lanes sharing the time axis) or all over one another,
+// each pixel column showing the smallest and largest sample under it, so no spike is
 // lost at any zoom; every change of the time range draws again from the full data, down to
 // single samples. Shared by the Deployment Graph window and `kvr plot`.
 class DeploymentChart {
 public:
+    // Lanes: the channels stacked one above the other, each in its own plotting area. Overlay:
+    // every channel across the whole plotting area, the axes side by side.
+    enum class Arrangement { Lanes, Overlay };
+
     DeploymentChart(QCustomPlot* chart, std::shared_ptr<const DeploymentData> data);
 
     // The rows in time order (as the file holds them unless its times go backwards).
@@ -24,6 +29,15 @@ public:
     const QList<int>& channels() const { return channels_; }
     void setChannels(const QList<int>& channels);
     const QList<QCPAxis*>& axes() const { return axes_; }
+    Arrangement arrangement() const { return arrangement_; }
+    void setArrangement(Arrangement arrangement);
+    // The plotting areas from top to bottom: one per drawn channel in lanes (channel j of
+    // channels() in the j-th), the chart's one area otherwise. The first is the chart's own
+    // axis rect, whose time axis (the chart's xAxis) leads the others; the last one's time axis
+    // carries the labels.
+    const QList<QCPAxisRect*>& plotRects() const { return rects_; }
+    // The plotting area at pixel pos, nullptr outside every one.
+    QCPAxisRect* plotRectAt(const QPointF& pos) const;
     // First and last time of the file (seconds since 1970).
     QCPRange fullRange() const;
     // Shows [from, to]; the channel axes fit the samples in view.
@@ -65,6 +79,11 @@ public:
     // number) and every channel's sample, or smallest and largest sample; a column without
     // samples reads out the nearest sample.
     QString readout(const Column& column) const;
+    // The cursor: a line at time `at` down every plotting area, and a ring on the sample of
+    // drawn channel `channel` (index into channels(), -1 for none) at `value`. Gone when the
+    // channels or their arrangement change.
+    void showCursor(double at, int channel, double value);
+    bool cursorShown() const { return !cursorLines_.isEmpty(); }
     // Picture of the chart at width x height pixels; the extension of path (.png, .pdf, .svg)
     // chooses the format. Throws kvr::Error when it cannot be written.
     void save(const QString& path, int width, int height);
@@ -74,7 +93,15 @@ private:
     std::shared_ptr<const DeploymentData> data_;
     std::vector<std::unique_ptr<MinMaxLevels>> levels_;
     QList<int> channels_;
+    void clearChannels();
+    void addLane(int index);
+
     QList<QCPAxis*> axes_;
+    QList<QCPAxisRect*> rects_;
+    QList<QCPItemText*> laneLabels_;
+    QList<QCPItemStraightLine*> cursorLines_;
+    QCPItemTracer* marker_ = nullptr;
+    Arrangement arrangement_ = Arrangement::Lanes;
     double gapSeconds_ = 0;  // a longer step between samples breaks the lines
 };
 

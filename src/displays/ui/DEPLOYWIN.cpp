@@ -1,5 +1,6 @@
 #include "displays/ui/DEPLOYWIN.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
@@ -84,6 +85,8 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     Readout = new QLabel(this);
     Readout->setObjectName(QStringLiteral("Readout"));
     Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Eight channels read out take more than a line of a small window: none is cut off.
+    Readout->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,15 +95,8 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     layout->addWidget(Overview);
     layout->addWidget(Readout);
 
-    cursor_ = new QCPItemStraightLine(Chart1);
-    cursor_->setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
-    cursor_->setVisible(false);
-    marker_ = new QCPItemTracer(Chart1);
-    marker_->setStyle(QCPItemTracer::tsCircle);
-    marker_->setSize(9);
-    marker_->setVisible(false);
     connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-        if (Chart1->axisRect()->rect().contains(e->pos())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
+        if (plot_->plotRectAt(e->position())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
     });
     connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent*) {
         if (r.width() < 0 || r.height() < 0) {
@@ -128,6 +124,21 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
         ChannelActions.append(a);
     }
     QMenu* chartMenu = popup_->addMenu(QStringLiteral("Chart"));
+    auto* arrangement = new QActionGroup(this);
+    ChartActionLanes1 = chartMenu->addAction(QStringLiteral("&Lanes"));
+    ChartActionLanes1->setStatusTip(QStringLiteral("Each channel in a lane of its own"));
+    ChartActionOverlay1 = chartMenu->addAction(QStringLiteral("&Overlay"));
+    ChartActionOverlay1->setStatusTip(QStringLiteral("All channels over one another"));
+    for (QAction* a : {ChartActionLanes1, ChartActionOverlay1}) {
+        a->setCheckable(true);
+        arrangement->addAction(a);
+    }
+    ChartActionLanes1->setChecked(true);
+    connect(ChartActionLanes1, &QAction::triggered, this,
+            [this] { setArrangement(DeploymentChart::Arrangement::Lanes); });
+    connect(ChartActionOverlay1, &QAction::triggered, this,
+            [this] { setArrangement(DeploymentChart::Arrangement::Overlay); });
+    chartMenu->addSeparator();
     ChartActionCopy1 = chartMenu->addAction(QStringLiteral("&Copy"));
     ChartActionCopy1->setStatusTip(QStringLiteral("Copy to Clipboard"));
     connect(ChartActionCopy1, &QAction::triggered, this,
@@ -156,6 +167,7 @@ ChildWindowInfo TMDIDeployment::windowInfo() const
     info.layout.Color = 0;
     info.layout.ActionFlag = channelMask();
     info.filePath = plot_->data().fileName;
+    info.overlay = plot_->arrangement() == DeploymentChart::Arrangement::Overlay;
     return info;
 }
 
@@ -170,11 +182,10 @@ qint32 TMDIDeployment::channelMask() const
 void TMDIDeployment::keyPressEvent(QKeyEvent* e)
 {
     const QCPRange r = Chart1->xAxis->range();
-    const QRect area = Chart1->axisRect()->rect();
     // Zooming keeps the time under the pointer where it is, or the middle when the pointer is
     // elsewhere.
     const QPoint pointer = Chart1->mapFromGlobal(QCursor::pos());
-    const double about = area.contains(pointer) ? Chart1->xAxis->pixelToCoord(pointer.x()) : r.center();
+    const double about = plot_->plotRectAt(pointer) ? Chart1->xAxis->pixelToCoord(pointer.x()) : r.center();
     switch (e->key()) {
         case Qt::Key_Left:
         case Qt::Key_Right: {
@@ -223,6 +234,14 @@ void TMDIDeployment::setChannel(int k, bool on)
     drawOverview();
 }
 
+void TMDIDeployment::setArrangement(DeploymentChart::Arrangement arrangement)
+{
+    plot_->setArrangement(arrangement);
+    const bool lanes = arrangement == DeploymentChart::Arrangement::Lanes;
+    ChartActionLanes1->setChecked(lanes);
+    ChartActionOverlay1->setChecked(!lanes);
+}
+
 void TMDIDeployment::moveCursor(double t)
 {
     const DeploymentData& d = plot_->data();
@@ -234,15 +253,7 @@ void TMDIDeployment::moveCursor(double t)
     double at = (col.from + col.to) / 2;
     if (col.count() == 1) at = d.times[col.first];
     if (col.count() == 0) at = d.times[size_t(plot_->nearestRow(at))];
-    cursor_->point1->setCoords(at, 0);
-    cursor_->point2->setCoords(at, 1);
-    cursor_->setVisible(true);
-    marker_->setVisible(snap.channel >= 0);
-    if (snap.channel >= 0) {
-        marker_->position->setAxes(Chart1->xAxis, plot_->axes()[snap.channel]);
-        marker_->position->setCoords(at, snap.value);
-        marker_->setPen(QPen(plot_->chart()->graph(snap.channel)->pen().color(), 1.5));
-    }
+    plot_->showCursor(at, snap.channel, snap.value);
     Readout->setText(plot_->readout(col));
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -282,7 +293,8 @@ void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
     plot_->save(name, size.width(), size.height());
 }
 
-TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask)
+TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask,
+                                     DeploymentChart::Arrangement arrangement)
 {
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
@@ -296,6 +308,7 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint
     // windows, since a whole deployment needs the room.
     if (placeDisplayWindow(sub)) sub->resize(800, 480);
     frame.showChild(sub);
+    w->setArrangement(arrangement);
     for (int k = 0; k < data->channelCount(); ++k)
         if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);
     return w;

@@ -25,6 +25,8 @@ public:
     QCustomPlot* Overview = nullptr;
     QLabel* Readout = nullptr;
     QList<QAction*> ChannelActions;
+    QAction* ChartActionLanes1 = nullptr;
+    QAction* ChartActionOverlay1 = nullptr;
     QAction* ChartActionCopy1 = nullptr;
     QAction* ChartActionSave1 = nullptr;
 
@@ -36,6 +38,8 @@ public:
     // line, and the readout of the column's span and its samples' extremes.
     void moveCursor(double t);
     void ChartActionSave1Accept(const QString& fileName);
+    // The channels in lanes or over one another; the window stores the choice.
+    void setArrangement(DeploymentChart::Arrangement arrangement);
 
 protected:
     // Arrows pan by a tenth of the view, + and - zoom about the pointer, Home shows the whole
@@ -48,8 +52,6 @@ private:
     void showViewInOverview();
 
     std::unique_ptr<DeploymentChart> plot_;
-    QCPItemStraightLine* cursor_ = nullptr;
-    QCPItemTracer* marker_ = nullptr;  // the extreme the cursor snapped to
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;
 };
@@ -57,6 +59,7 @@ private:
 // "Deployment Graph...": reads fileName whole and opens a window on it with the channels of
 // mask ticked (all when mask is -1), placed as the other display windows are. Throws
 // kvr::Error when the file cannot be read.
-TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask);
+TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask,
+                                     DeploymentChart::Arrangement arrangement = DeploymentChart::Arrangement::Lanes);
 
 }  // namespace kvr::ui
