@@ -13,6 +13,7 @@
 // written there and kept (for screenshots and profiles).
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,6 +129,18 @@ void writeLongFile(const QString& path, qint64 lines)
 }
 
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The file on the disk and in the page cache, as an operator's second look would find it: the
+// first read from a cold disk measures the disk, one while the kernel still writes it out
+// measures the writing.
+void warmUp(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadWrite);
+    ::fsync(f.handle());
+    while (!f.read(1 << 22).isEmpty()) {
+    }
+}
 
 double threadCpuNs()
 {
@@ -266,14 +279,7 @@ int main(int argc, char** argv)
     if (keep.isEmpty() || !QFileInfo::exists(file)) writeFile(file, lines);
     std::printf("file: %lld lines, %.1f MB\n", static_cast<long long>(lines), double(QFileInfo(file).size()) / 1e6);
 
-    // Warm the page cache as an operator's second look would find it; the first read from a
-    // cold disk measures the disk.
-    {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        while (!f.read(1 << 22).isEmpty()) {
-        }
-    }
+    warmUp(file);
 
     const size_t heapBefore = heapInUse();
     QElapsedTimer t;
@@ -352,6 +358,7 @@ int main(int argc, char** argv)
         writeLongFile(longFile, longLines);
         std::printf("long file: %lld lines, %.1f MB written in %.1f s\n", static_cast<long long>(longLines),
                     double(QFileInfo(longFile).size()) / 1e6, ms(t) / 1000);
+        warmUp(longFile);
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-only"), longFile});
         p.waitForFinished(600000);
