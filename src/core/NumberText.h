@@ -72,7 +72,7 @@ std::optional<double> otherNumberFromText(QByteArrayView text);
 // A value text as a number: blanks around it ignored, "." as the decimal point, one optional
 // leading "+" or "-"; nullopt when the text is not a finite number. Correctly rounded, so a
 // text such as "12.470" gives the double nearest to 12.47 and nothing else.
-inline std::optional<double> numberFromText(QByteArrayView text)
+Q_ALWAYS_INLINE std::optional<double> numberFromText(QByteArrayView text)
 {
     double v;
     if (number_text::shortDecimal(text.begin(), text.end(), v)) return v;
