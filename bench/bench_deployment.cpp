@@ -185,21 +185,22 @@ void benchNumbers(const QString& file)
     double sum = 0;
     const double ours = nsPerText(
         texts, [](QByteArrayView t) { return numberFromText(t).value_or(0); }, sum);
+    // Each as numberFromText would take it: the whole text, a finite number.
     const auto timed = [&](auto fromChars) {
         return nsPerText(
             texts,
             [&](QByteArrayView t) {
                 double v = 0;
-                fromChars(t.begin(), t.end(), v);
-                return v;
+                const auto [end, ec] = fromChars(t.begin(), t.end(), v);
+                return ec == std::errc() && end == t.end() && std::isfinite(v) ? v : 0.0;
             },
             sum);
     };
-    const double standard = timed([](const char* b, const char* e, double& v) { std::from_chars(b, e, v); });
+    const double standard = timed([](const char* b, const char* e, double& v) { return std::from_chars(b, e, v); });
     std::printf("number reading, %zu value texts of the file: numberFromText %.1f ns, std::from_chars %.1f ns",
                 texts.size(), ours, standard);
 #ifdef KVR_BENCH_FAST_FLOAT
-    const double ff = timed([](const char* b, const char* e, double& v) { fast_float::from_chars(b, e, v); });
+    const double ff = timed([](const char* b, const char* e, double& v) { return fast_float::from_chars(b, e, v); });
     std::printf(", fast_float %.1f ns", ff);
 #endif
     std::printf(" per value%s\n", sum == 0 ? " (no number read)" : "");
