@@ -142,12 +142,16 @@ void warmUp(const QString& file)
     }
 }
 
-double threadCpuNs()
+double cpuNs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
+double threadCpuNs() { return cpuNs(CLOCK_THREAD_CPUTIME_ID); }
+// The processor time of every thread: on a machine that others load, what the work costs is
+// steadier than how long it takes.
+double processCpuNs() { return cpuNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Nanoseconds of processor time per value text, the best of several rounds.
 template <typename Read>
@@ -230,15 +234,17 @@ double peakRssBytes()
 
 // Run in a fresh process, so that its peak memory is the open's own: reads file, builds the
 // levels and draws it once; prints "long: READ_S DRAW_S BYTES_PER_VALUE PEAK_BYTES_PER_VALUE ROWS
-// REJECTS BACKWARDS_LINE".
+// REJECTS BACKWARDS_LINE READ_PROCESSOR_S".
 int openOnly(const QString& file)
 {
     const size_t heapBefore = heapInUse();
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = processCpuNs();
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(file, report));
     const double readS = double(t.nsecsElapsed()) / 1e9;
+    const double readCpuS = (processCpuNs() - cpuBefore) / 1e9;
     QCustomPlot chart;
     chart.resize(1600, 900);
     t.restart();
@@ -247,9 +253,9 @@ int openOnly(const QString& file)
     const double drawS = double(t.nsecsElapsed()) / 1e9;
     const double values = double(data->rowCount()) * data->channelCount();
     const double held = double(heapInUse() - heapBefore);
-    std::printf("long: %.3f %.3f %.2f %.2f %lld %lld %lld\n", readS, drawS, held / values, peakRssBytes() / values,
+    std::printf("long: %.3f %.3f %.2f %.2f %lld %lld %lld %.3f\n", readS, drawS, held / values, peakRssBytes() / values,
                 static_cast<long long>(data->rowCount()), static_cast<long long>(report.rejectCount),
-                static_cast<long long>(report.backwardsLine));
+                static_cast<long long>(report.backwardsLine), readCpuS);
     return 0;
 }
 
@@ -285,13 +291,15 @@ int main(int argc, char** argv)
     const size_t heapBefore = heapInUse();
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = processCpuNs();
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(file, report));
     const double readMs = ms(t);
+    const double readCpuMs = (processCpuNs() - cpuBefore) / 1e6;
     const size_t columnBytes = heapInUse() - heapBefore;
     const double values = double(data->rowCount()) * data->channelCount();
-    std::printf("read into columns: %.0f ms (%lld rows, %d channels, %lld rejected)\n", readMs,
-                static_cast<long long>(data->rowCount()), data->channelCount(),
+    std::printf("read into columns: %.0f ms, %.0f ms of processor time (%lld rows, %d channels, %lld rejected)\n",
+                readMs, readCpuMs, static_cast<long long>(data->rowCount()), data->channelCount(),
                 static_cast<long long>(report.rejectCount));
 
     QCustomPlot chart;
@@ -368,14 +376,15 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nThe four figures (aims in brackets):\n");
-    std::printf("  open and draw, %lld lines: %.0f ms (250)\n", static_cast<long long>(lines), readMs + drawMs);
+    std::printf("  open and draw, %lld lines: %.0f ms (250; the read %.0f ms of processor time)\n",
+                static_cast<long long>(lines), readMs + drawMs, readCpuMs);
     const QList<QByteArray> f = longFigures.split(' ');
-    if (f.size() == 8 && f[0] == "long:")
+    if (f.size() == 9 && f[0] == "long:")
         std::printf(
-            "  %lld rows opened: read %.2f s (2.5), first drawing %.2f s more; %.2f bytes per value held (12), "
-            "%.2f at the peak of the process (%lld rejected, time back at line %lld)\n",
-            f[5].toLongLong(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[6].toLongLong(),
-            f[7].toLongLong());
+            "  %lld rows opened: read %.2f s (2.5; %.2f s of processor time), first drawing %.2f s more; %.2f bytes "
+            "per value held (12), %.2f at the peak of the process (%lld rejected, time back at line %lld)\n",
+            f[5].toLongLong(), f[1].toDouble(), f[8].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+            f[6].toLongLong(), f[7].toLongLong());
     else if (longLines > 0)
         std::printf("  the long file's open failed: %s\n", longFigures.constData());
     std::printf("  zoom/pan step, worst: %.1f ms (16)\n", worst);
