@@ -216,6 +216,23 @@ size_t heapInUse()
     return mi.uordblks + mi.hblkhd;
 }
 
+struct TimedRead {
+    std::shared_ptr<const DeploymentData> data;
+    double ms = 0;
+    double processorMs = 0;
+};
+TimedRead timedRead(const QString& file, DataReadReport& report)
+{
+    QElapsedTimer t;
+    t.start();
+    const double cpuBefore = processCpuNs();
+    TimedRead read;
+    read.data = std::make_shared<const DeploymentData>(readDeployment(file, report));
+    read.ms = ms(t);
+    read.processorMs = (processCpuNs() - cpuBefore) / 1e6;
+    return read;
+}
+
 // Every channel shown and drawn, as the window's first drawing.
 void drawEveryChannel(QCustomPlot& chart, ui::DeploymentChart& plot, int channels)
 {
@@ -238,16 +255,15 @@ double peakRssBytes()
 int openOnly(const QString& file)
 {
     const size_t heapBefore = heapInUse();
-    QElapsedTimer t;
-    t.start();
-    const double cpuBefore = processCpuNs();
     DataReadReport report;
-    auto data = std::make_shared<const DeploymentData>(readDeployment(file, report));
-    const double readS = double(t.nsecsElapsed()) / 1e9;
-    const double readCpuS = (processCpuNs() - cpuBefore) / 1e9;
+    const TimedRead read = timedRead(file, report);
+    const auto& data = read.data;
+    const double readS = read.ms / 1000;
+    const double readCpuS = read.processorMs / 1000;
     QCustomPlot chart;
     chart.resize(1600, 900);
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     ui::DeploymentChart plot(&chart, data);
     drawEveryChannel(chart, plot, data->channelCount());
     const double drawS = double(t.nsecsElapsed()) / 1e9;
@@ -289,14 +305,14 @@ int main(int argc, char** argv)
     warmUp(file);
 
     const size_t heapBefore = heapInUse();
+    DataReadReport report;
+    const TimedRead read = timedRead(file, report);
+    const auto& data = read.data;
+    const double readMs = read.ms;
+    const double readCpuMs = read.processorMs;
+    const size_t columnBytes = heapInUse() - heapBefore;
     QElapsedTimer t;
     t.start();
-    const double cpuBefore = processCpuNs();
-    DataReadReport report;
-    auto data = std::make_shared<const DeploymentData>(readDeployment(file, report));
-    const double readMs = ms(t);
-    const double readCpuMs = (processCpuNs() - cpuBefore) / 1e6;
-    const size_t columnBytes = heapInUse() - heapBefore;
     const double values = double(data->rowCount()) * data->channelCount();
     std::printf("read into columns: %.0f ms, %.0f ms of processor time (%lld rows, %d channels, %lld rejected)\n",
                 readMs, readCpuMs, static_cast<long long>(data->rowCount()), data->channelCount(),
