@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace kvr {
+namespace kvr::number_text {
 
 namespace {
 // Plain decimals ("-12.470") with at most 15 digits: the digits as an integer, exact in a
@@ -14,8 +14,6 @@ namespace {
 // stalled the loads of the caller, on the hottest path of a whole-file read.)
 bool plainDecimal(const char* b, const char* e, double& value)
 {
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = b < e && *b == '-';
     if (negative) ++b;
     const char* const start = b;
@@ -31,7 +29,7 @@ bool plainDecimal(const char* b, const char* e, double& value)
     }
     // Longer digit strings may overflow or lose exactness: from_chars reads them.
     if (b != e || count == 0 || count > 15) return false;
-    const double v = double(digits) / powers[decimals];
+    const double v = double(digits) / powersOfTen[decimals];
     value = negative ? -v : v;
     return true;
 }
@@ -39,7 +37,7 @@ bool plainDecimal(const char* b, const char* e, double& value)
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
 
-std::optional<double> numberFromText(QByteArrayView text)
+std::optional<double> otherNumberFromText(QByteArrayView text)
 {
     const char* b = text.data();
     const char* e = b + text.size();
@@ -52,10 +50,10 @@ std::optional<double> numberFromText(QByteArrayView text)
     }
     if (b == e) return std::nullopt;
     double v = 0;
-    if (plainDecimal(b, e, v)) return v;
+    if (shortDecimal(b, e, v) || plainDecimal(b, e, v)) return v;
     const auto [end, ec] = std::from_chars(b, e, v);
     if (ec != std::errc() || end != e || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
-}  // namespace kvr
+}  // namespace kvr::number_text

@@ -114,24 +114,25 @@ void storeRows(RowSink& sink, LineParser parse, Body body)
     sink.endRun(parse);
 }
 
+DataLineRule parsedBy(LineParser parse)
+{
+    DataLineRule rule;
+    rule.parse = parse;
+    return rule;
+}
+
 // Every remaining line is a data line; a line whose date or time does not convert is
 // reported and not counted.
-void readDataLines(LineReader& in, LineParser parse, RowSink& sink, DataReadReport& report)
+void readDataLines(LineReader& in, const DataLineRule& rule, RowSink& sink, DataReadReport& report)
 {
-    storeRows(sink, parse, [&] {
+    storeRows(sink, rule.parse, [&] {
+        const qint64 storedBefore = report.rowsStored;
+        sink.readAtOnce(in, rule, report);
+        double time = rule.timeAfterRows(report.rowsStored - storedBefore);
         LineRow row;
         row.stampOnly = sink.stampOnly();
         QByteArrayView line;
-        while (in.next(line)) {
-            if (in.lastLineTooLong()) {
-                report.reject(in.lineNumber(), LineFault::TooLong);
-            } else if (parse(line, row)) {
-                sink.row(line, row);
-                report.stored(in.lineNumber(), row.date, row.time);
-            } else {
-                report.reject(in.lineNumber(), row.fault);
-            }
-        }
+        while (in.next(line)) takeDataLine(rule, line, in.lastLineTooLong(), in.lineNumber(), row, sink, report, time);
     });
 }
 
@@ -146,47 +147,28 @@ void readTranslated(LineReader& in, int family, RowSink& sink, DataReadReport& r
     }
     sink.channels(family, parameterSet);
     for (int i = 0; i < 2 && !in.atEnd(); ++i) in.nextOrEmpty();
-    readDataLines(in, &parseTranslatedLine, sink, report);
+    readDataLines(in, parsedBy(&parseTranslatedLine), sink, report);
 }
 
 void readCaptured(LineReader& in, int family, LineParser parse, RowSink& sink, DataReadReport& report)
 {
     sink.channels(family, sink.parameterSet());
-    readDataLines(in, parse, sink, report);
+    readDataLines(in, parsedBy(parse), sink, report);
 }
 
 void readFreeRunning(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
-    const std::optional<int> step = freeRunningStep(in.nextOrEmpty());
+    DataLineRule rule = parsedBy(&parseFreeRunningLine);
+    rule.freeRunning = true;
+    rule.step = freeRunningStep(in.nextOrEmpty());
     in.nextOrEmpty();
     const QString startText = freeRunningStartText(in.nextOrEmpty());
     const std::optional<double> start = parseDateTime(startText);
     if (!start)
         throw Error(QStringLiteral("The start date and time \"%1\" in line 4 of %2 is not a valid date and time.")
                         .arg(startText, fileName));
-    double t = *start;
-    storeRows(sink, &parseFreeRunningLine, [&] {
-        LineRow row;
-        QByteArrayView line;
-        while (in.next(line)) {
-            if (in.lastLineTooLong()) {
-                report.reject(in.lineNumber(), LineFault::TooLong);
-                continue;
-            }
-            if (!sink.stampOnly()) parseFreeRunningLine(line, row);
-            const DayAndTime split = splitDateTime(t);
-            row.date = split.date;
-            row.time = split.time;
-            sink.row(line, row);
-            report.stored(in.lineNumber(), row.date, row.time);
-            // A rate that is not a digit, or 0, gives no step: the row stays, t stands still.
-            if (!step) {
-                report.reject(in.lineNumber(), LineFault::Rate);
-                continue;
-            }
-            t = advanceMilliseconds(t, *step);
-        }
-    });
+    rule.start = *start;
+    readDataLines(in, rule, sink, report);
 }
 
 void readFamily4(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
@@ -197,7 +179,7 @@ void readFamily4(LineReader& in, const QString& fileName, RowSink& sink, DataRea
         readFreeRunning(in, fileName, sink, report);
     } else if (mode.contains(QByteArrayView("PRESSURE TRIP"))) {
         for (int i = 0; i < 3; ++i) in.nextOrEmpty();
-        readDataLines(in, &parsePressureTripLine, sink, report);
+        readDataLines(in, parsedBy(&parsePressureTripLine), sink, report);
     }
 }
 
@@ -220,6 +202,44 @@ void showRejects(const DataReadReport& report)
     for (qint64 i = 0; i < report.rejectCount; ++i) host().setStatus(0, invalidDataFormatText());
 }
 }  // namespace
+
+double DataLineRule::timeAfterRows(qint64 rows) const
+{
+    if (rows == 0 || !step) return start;
+    // The same as advancing row by row: whole milliseconds go through the day fraction and
+    // back unchanged for any date of four-digit years.
+    return fromMilliseconds(toMilliseconds(start) + rows * *step);
+}
+
+void takeDataLine(const DataLineRule& rule, QByteArrayView line, bool tooLong, qint64 number, LineRow& row,
+                  RowSink& sink, DataReadReport& report, double& time)
+{
+    if (tooLong) {
+        report.reject(number, LineFault::TooLong);
+        return;
+    }
+    if (!rule.freeRunning) {
+        if (rule.parse(line, row)) {
+            sink.row(line, row);
+            report.stored(number, row.date, row.time);
+        } else {
+            report.reject(number, row.fault);
+        }
+        return;
+    }
+    if (!sink.stampOnly()) rule.parse(line, row);
+    const DayAndTime split = splitDateTime(time);
+    row.date = split.date;
+    row.time = split.time;
+    sink.row(line, row);
+    report.stored(number, row.date, row.time);
+    // A rate that is not a digit, or 0, gives no step: the row stays, the time stands still.
+    if (!rule.step) {
+        report.reject(number, LineFault::Rate);
+        return;
+    }
+    time = advanceMilliseconds(time, *rule.step);
+}
 
 QString rejectReasonText(LineFault reason)
 {

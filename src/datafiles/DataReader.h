@@ -46,6 +46,20 @@ struct DataReadReport {
 // "date", "time", ...: what made a line invalid.
 QString rejectReasonText(LineFault reason);
 
+class LineReader;
+
+// How a layout makes rows of its data lines, the lines after its header.
+struct DataLineRule {
+    LineParser parse = nullptr;
+    // Free-running family 4: parse never rejects, and the times run from start by step.
+    bool freeRunning = false;
+    double start = 0;
+    std::optional<int> step;  // milliseconds; none when the rate gives none: the times stand still
+
+    // The time of the free-running row stored after `rows` others.
+    double timeAfterRows(qint64 rows) const;
+};
+
 // Where the family layouts deliver what they read: the rolling buffer, or whole-file columns.
 class RowSink {
 public:
@@ -66,7 +80,16 @@ public:
     virtual void row(QByteArrayView line, const LineRow& row) = 0;
     // After a layout's data lines, also when reading them failed.
     virtual void endRun(LineParser) {}
+    // A sink may take the data lines left in `in` at once, on all cores, and leave `in` after
+    // them; the rest go through row() one by one.
+    virtual void readAtOnce(LineReader&, const DataLineRule&, DataReadReport&) {}
 };
+
+// One data line of a layout, numbered `number` in the file: a row into sink and report, or a
+// rejected line into report. time is the running time of a free-running file, advanced past
+// each row stored.
+void takeDataLine(const DataLineRule& rule, QByteArrayView line, bool tooLong, qint64 number, LineRow& row,
+                  RowSink& sink, DataReadReport& report, double& time);
 
 // The family layouts over an open file: every tag in fullName runs its layout, rows go to
 // sink, rejected lines into report. Throws kvr::Error as ReadDataFile does.

@@ -14,6 +14,7 @@
 #include "core/Families.h"
 #include "core/NumberText.h"
 #include "core/Platform.h"
+#include "datafiles/LinePieces.h"
 
 namespace kvr {
 
@@ -21,12 +22,19 @@ namespace {
 constexpr qint64 unixEpochDay = 25569;  // 30/12/1899 to 01/01/1970
 constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 
-class ColumnSink : public RowSink {
+double rowTime(const LineRow& row) { return deploymentTime(row.date, row.time); }
+double rowValue(const LineRow& row, size_t channel)
+{
+    return int(channel) < row.count ? numberFromText(row.values[channel]).value_or(gap) : gap;
+}
+
+class ColumnSink : public RowSink, public PieceRows {
 public:
-    // blockRows > 0: every blockRows rows are handed to onBlock and the columns start again.
+    // blockRows > 0: every blockRows rows are handed to onBlock and the columns start again;
+    // else the whole file is read at once, spread as pieces says.
     ColumnSink(DeploymentData& data, qint64 fileSize, qsizetype blockRows = 0,
-               const std::function<void(DeploymentData&)>& onBlock = {})
-        : data_(data), fileSize_(fileSize), blockRows_(size_t(blockRows)), onBlock_(onBlock)
+               const std::function<void(DeploymentData&)>& onBlock = {}, const PieceOptions& pieces = {})
+        : data_(data), fileSize_(fileSize), blockRows_(size_t(blockRows)), onBlock_(onBlock), pieces_(pieces)
     {
     }
 
@@ -70,12 +78,41 @@ public:
         if (rows_ == estimateAfter && blockRows_ == 0) reserveForFile();
         if (rows_ < estimateAfter) bytesSeen_ += line.size() + 2;
         ++rows_;
-        data_.times.push_back(deploymentTime(row.date, row.time));
-        for (size_t c = 0; c < data_.values.size(); ++c) {
-            double v = gap;
-            if (int(c) < row.count) v = numberFromText(row.values[c]).value_or(gap);
-            data_.values[c].push_back(v);
-        }
+        data_.times.push_back(rowTime(row));
+        for (size_t c = 0; c < data_.values.size(); ++c) data_.values[c].push_back(rowValue(row, c));
+    }
+    void readAtOnce(LineReader& in, const DataLineRule& rule, DataReadReport& report) override
+    {
+        if (blockRows_ > 0) return;
+        const qint64 before = report.rowsStored;
+        readInPieces(in, rule, *this, report, pieces_);
+        rows_ += size_t(report.rowsStored - before);
+    }
+
+    qint64 makeRoom(qint64 lines, int threads) override
+    {
+        const size_t first = data_.times.size();
+        // Each column is filled once more by its own thread (fresh pages cost as much as filling).
+        onThreads(threads, qint64(data_.values.size()) + 1, [&](qint64 c) { column(c).resize(first + size_t(lines)); });
+        return qint64(first);
+    }
+    void put(qint64 slot, const LineRow& row) override
+    {
+        data_.times[size_t(slot)] = rowTime(row);
+        for (size_t c = 0; c < data_.values.size(); ++c) data_.values[c][size_t(slot)] = rowValue(row, c);
+    }
+    void closeUp(qint64 firstSlot, const std::vector<Filled>& pieces, int threads) override
+    {
+        onThreads(threads, qint64(data_.values.size()) + 1, [&](qint64 c) {
+            std::vector<double>& v = column(c);
+            size_t to = size_t(firstSlot);
+            for (const Filled& p : pieces) {
+                const auto from = v.begin() + p.slot;
+                if (size_t(p.slot) != to) std::copy(from, from + p.rows, v.begin() + qint64(to));
+                to += size_t(p.rows);
+            }
+            v.resize(to);
+        });
     }
     // The rows not yet handed on.
     void handOn()
@@ -102,10 +139,14 @@ private:
         for (auto& column : data_.values) column.reserve(rows);
     }
 
+    // The times, then the channels.
+    std::vector<double>& column(qint64 c) { return c == 0 ? data_.times : data_.values[size_t(c - 1)]; }
+
     DeploymentData& data_;
     qint64 fileSize_;
     size_t blockRows_;
     std::function<void(DeploymentData&)> onBlock_;
+    PieceOptions pieces_;
     size_t rows_ = 0;
     qint64 bytesSeen_ = 0;
     std::optional<QString> parameterLine_;  // once a translated file's header has given it
@@ -159,9 +200,23 @@ DeploymentData DeploymentData::takeRows()
     return rows;
 }
 
+namespace {
+// std::llround (halves away from zero) without the library call, for a whole-file read's
+// millions of rows: x less its whole part is exact in a double.
+qint64 roundedHalfAway(double x)
+{
+    if (!(std::abs(x) < 1e18)) return std::llround(x);
+    qint64 whole = qint64(x);
+    const double fraction = x - double(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    return whole;
+}
+}  // namespace
+
 double deploymentTime(double date, double time)
 {
-    const qint64 ms = (qint64(std::llround(date)) - unixEpochDay) * MsPerDay + std::llround(time * double(MsPerDay));
+    const qint64 ms = (roundedHalfAway(date) - unixEpochDay) * MsPerDay + roundedHalfAway(time * double(MsPerDay));
     return double(ms) / 1000.0;
 }
 
@@ -184,12 +239,12 @@ std::shared_ptr<const DeploymentData> inTimeOrder(std::shared_ptr<const Deployme
     return sorted;
 }
 
-DeploymentData readDeployment(const QString& fileName, DataReadReport& report)
+DeploymentData readDeployment(const QString& fileName, DataReadReport& report, const PieceOptions& pieces)
 {
     DeploymentData data;
     QFile file;
     openDeployment(fileName, data, file);
-    ColumnSink sink(data, file.size());
+    ColumnSink sink(data, file.size(), 0, {}, pieces);
     readLayouts(file, data.fileName, sink, report);
     return data;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "datafiles/DataReader.h"
+#include "datafiles/LinePieces.h"
 
 namespace kvr {
 
@@ -41,10 +42,11 @@ double deploymentTime(double date, double time);
 std::shared_ptr<const DeploymentData> inTimeOrder(std::shared_ptr<const DeploymentData> data);
 
 // Reads all of fileName with the family layouts of the reader (family from the tag in the
-// name). Rejected lines go to report with their numbers, as the reader reports them.
-// Throws kvr::Error when the file cannot be opened or read, when its name carries no family
-// tag, or when a free-running start line does not convert.
-DeploymentData readDeployment(const QString& fileName, DataReadReport& report);
+// name), on all cores unless pieces says otherwise. Rejected lines go to report with their
+// numbers, as the reader reports them. Throws kvr::Error when the file cannot be opened or
+// read, when its name carries no family tag, or when a free-running start line does not
+// convert.
+DeploymentData readDeployment(const QString& fileName, DataReadReport& report, const PieceOptions& pieces = {});
 
 // The same read for a file of any length in little memory: the rows are handed to onBlock in
 // file order, blockRows at a time (the last block may be shorter); each block carries the

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/SampleBuffer.h"
@@ -50,6 +53,9 @@ using LineParser = bool (*)(QByteArrayView line, LineRow& row);
 // The cursor the layouts move over a line: dropping a field removes the text up to and
 // including the next tab; taking a field copies the text before the next tab (empty when no
 // tab is left); the rest is everything left.
+// The word-at-a-time scans take the first byte as the lowest.
+static_assert(std::endian::native == std::endian::little);
+
 class FieldCursor {
 public:
     explicit FieldCursor(QByteArrayView line) : rest_(line), tab_(nextTab(line)) {}
@@ -65,10 +71,19 @@ public:
     QByteArrayView rest() const { return rest_; }
 
 private:
-    // Fields are short: a plain scan beats a library call here.
+    // Fields are short: a scan of 8 bytes at a time beats a library call here.
     static qsizetype nextTab(QByteArrayView s)
     {
-        for (qsizetype i = 0; i < s.size(); ++i)
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        qsizetype i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            const std::uint64_t x = word ^ (ones * '\t');
+            const std::uint64_t zero = (x - ones) & ~x & (ones * 0x80);
+            if (zero != 0) return i + std::countr_zero(zero) / 8;
+        }
+        for (; i < s.size(); ++i)
             if (s[i] == '\t') return i;
         return -1;
     }

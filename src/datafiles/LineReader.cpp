@@ -98,6 +98,22 @@ bool LineReader::next(QByteArrayView& line)
     }
 }
 
+qint64 LineReader::offset()
+{
+    start();
+    skipRestOfLongLine();
+    return device_.pos() - (end_ - pos_);
+}
+
+void LineReader::resumeAt(qint64 offset, qint64 lineNumber)
+{
+    start();
+    if (!device_.seek(offset)) throw Error(QStringLiteral("The file cannot be read: %1").arg(device_.errorString()));
+    pos_ = end_ = 0;
+    eof_ = skipRest_ = tooLong_ = false;
+    lineNumber_ = lineNumber;
+}
+
 QByteArrayView LineReader::nextOrEmpty()
 {
     QByteArrayView line;

@@ -25,6 +25,12 @@ public:
     qint64 lineNumber() const { return lineNumber_; }
     // The next line, or an empty one past the end of the file.
     QByteArrayView nextOrEmpty();
+    // Where in the device the next line starts (the byte-order mark skipped).
+    qint64 offset();
+    // Goes on at offset of a random-access device as if every line before it had been read,
+    // the last of them numbered lineNumber.
+    void resumeAt(qint64 offset, qint64 lineNumber);
+    QIODevice& device() const { return device_; }
 
 private:
     void start();
