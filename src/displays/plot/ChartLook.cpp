@@ -126,7 +126,10 @@ protected:
 
 }  // namespace
 
-double RoundStepTicker::getTickStep(const QCPRange& range) { return roundTickStep(range.lower, range.upper, tickCount()); }
+double RoundStepTicker::getTickStep(const QCPRange& range)
+{
+    return roundTickStep(range.lower, range.upper, tickCount());
+}
 
 QFont chartFont(int points)
 {
