@@ -58,12 +58,22 @@ TEST(TimeAxis, ValueStepsAreRoundAndNoMoreThanAskedButTwoLabels)
         int steps;
         double step;
     } cases[] = {
-        {0, 10, 5, 2},         {0, 10, 4, 2.5},         {0, 10, 2, 5},        {0, 10, 1, 10},
-        {0, 359, 2, 200},      {0, 359, 10, 50},        {0, 1, 10, 0.1},      {0, 7.5, 3, 2.5},
-        {0, 1e6, 4, 2.5e5},    {34.98, 35.01, 2, 0.02}, {89.1, 90.9, 2, 0.5},  // only 90 is a multiple of 1: one label
-                                                                               // would not tell the scale
-        {0.91, 1.09, 2, 0.05},                                                 // likewise for 0.1
-        {0, 0, 3, 0},          {1, -1, 3, 0},           {0, inf, 3, 0},
+        {0, 10, 5, 2},
+        {0, 10, 4, 2.5},
+        {0, 10, 2, 5},
+        {0, 10, 1, 10},
+        {0, 359, 2, 200},
+        {0, 359, 10, 50},
+        {0, 1, 10, 0.1},
+        {0, 7.5, 3, 2.5},
+        {0, 1e6, 4, 2.5e5},
+        {34.98, 35.01, 2, 0.02},
+        {89.1, 90.9, 2, 0.5},   // only 90 is a multiple of 1: one label
+                                // would not tell the scale
+        {0.91, 1.09, 2, 0.05},  // likewise for 0.1
+        {0, 0, 3, 0},
+        {1, -1, 3, 0},
+        {0, inf, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lower << " .. " << c.upper << " in " << c.steps);
