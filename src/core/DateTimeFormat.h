@@ -23,6 +23,8 @@ const AppFormatSettings& appFormatSettings();
 
 // Date-times are days since 30/12/1899 00:00; the fraction is the time of day.
 constexpr qint64 MsPerDay = 86400000;
+// The day number of 01/01/1970, where Unix time starts.
+constexpr qint64 UnixEpochDay = 25569;
 double encodeDateTime(const QDate& date, qint64 msOfDay = 0);
 double nowDateTime();
 // A date-time as whole days (truncated toward zero) and the fraction that is left: the buffer

@@ -19,7 +19,6 @@
 namespace kvr {
 
 namespace {
-constexpr qint64 unixEpochDay = 25569;  // 30/12/1899 to 01/01/1970
 constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 
 double rowTime(const LineRow& row) { return deploymentTime(row.date, row.time); }
@@ -216,7 +215,7 @@ qint64 roundedHalfAway(double x)
 
 double deploymentTime(double date, double time)
 {
-    const qint64 ms = (roundedHalfAway(date) - unixEpochDay) * MsPerDay + roundedHalfAway(time * double(MsPerDay));
+    const qint64 ms = (roundedHalfAway(date) - UnixEpochDay) * MsPerDay + roundedHalfAway(time * double(MsPerDay));
     return double(ms) / 1000.0;
 }
 

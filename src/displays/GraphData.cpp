@@ -10,8 +10,6 @@
 namespace kvr {
 
 namespace {
-// Days from 30/12/1899 to 01/01/1970.
-constexpr qint64 unixEpochDay = 25569;
 }  // namespace
 
 std::optional<Rgb> seriesColourRule(const QString& title)
@@ -27,7 +25,7 @@ double graphKey(double date, double time)
     const qint64 ms = toMilliseconds(date);
     const qint64 day = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
     const qint64 seconds = msOfDayOf(time) / 1000;
-    return double((day - unixEpochDay) * 86400 + seconds);
+    return double((day - UnixEpochDay) * 86400 + seconds);
 }
 
 QVector<double> graphKeys(const SampleBuffer& buffer)
