@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev googletest
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation openbox x11-utils
   librsvg2-bin dpkg-dev file desktop-file-utils appstream bash-completion lintian
