@@ -1,6 +1,7 @@
 #include "link/UploadRules.h"
 
 #include "core/Families.h"
+#include "link/ControlBytes.h"
 
 namespace kvr::upload {
 
@@ -39,6 +40,18 @@ quint8 checksum(QByteArrayView data)
     unsigned sum = 0;
     for (char c : data) sum += quint8(c);
     return quint8(sum);
+}
+
+QByteArray blockFrame(int number, QByteArrayView data, int checksumError)
+{
+    QByteArray out;
+    out.reserve(data.size() + 4);
+    out.append(wire::SOH);
+    out.append(char(number));
+    out.append(char(~number));
+    out.append(data);
+    out.append(char(checksum(data) + checksumError));
+    return out;
 }
 
 QByteArray storedLine(const QByteArray& line)

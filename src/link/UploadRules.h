@@ -23,6 +23,9 @@ QString alternativeName(const QString& name, int k);
 std::optional<int> parseFileNumber(QByteArrayView line);
 // Sum of the bytes modulo 256.
 quint8 checksum(QByteArrayView data);
+// A block as a unit sends it: SOH, the block number, its complement, the data and their
+// checksum, plus `checksumError` (not 0: a block the receiver must reject).
+QByteArray blockFrame(int number, QByteArrayView data, int checksumError = 0);
 // A captured line as stored: a line with no CR gets one before its last character (its LF).
 QByteArray storedLine(const QByteArray& line);
 

@@ -194,15 +194,7 @@ QByteArray Simulator::blockBytes(int log, int block, bool bad) const
 {
     QByteArray data = config_.logs[log].bytes.mid(qsizetype(block) * BlockDataBytes, BlockDataBytes);
     data.append(BlockDataBytes - data.size(), char(0xFF));
-    const char number = char((block + 1) & 0xFF);
-    QByteArray out;
-    out.reserve(BlockDataBytes + 4);
-    out.append(SOH);
-    out.append(number);
-    out.append(char(~number));
-    out.append(data);
-    out.append(char(upload::checksum(data) + (bad ? 1 : 0)));
-    return out;
+    return upload::blockFrame(block + 1, data, bad ? 1 : 0);
 }
 
 void Simulator::playLog(int log)

@@ -18,19 +18,6 @@
 
 namespace kvr::test {
 
-QByteArray blockFrame(int number, const QByteArray& data128)
-{
-    QByteArray frame;
-    frame.append(SOH);
-    frame.append(char(number));
-    frame.append(char(~number));
-    frame.append(data128);
-    quint8 sum = 0;
-    for (char c : data128) sum = quint8(sum + quint8(c));
-    frame.append(char(sum));
-    return frame;
-}
-
 QByteArray blockData(int block)
 {
     // Slices of one valid log, so that any number of them still translates.

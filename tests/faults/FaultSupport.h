@@ -6,13 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/UploadRules.h"
+
 namespace kvr::test {
 
 // Wire bytes, restated rather than taken from the engine.
 constexpr char SOH = 0x01, EOT = 0x04, ENQ = 0x05, ACK = 0x06, NAK = 0x15;
 
-// SOH, block number, its complement, the 128 data bytes, their sum modulo 256.
-QByteArray blockFrame(int number, const QByteArray& data128);
+// SOH, block number, its complement, the 128 data bytes, their sum modulo 256: the one builder
+// the simulator sends with (the receiver reads frames by its own parse).
+using upload::blockFrame;
 // The data of block `block` (from 0) of a binary log of family 2 with MaxBlocks blocks.
 constexpr int MaxBlocks = 64;
 QByteArray blockData(int block);

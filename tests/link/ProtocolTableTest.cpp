@@ -8,6 +8,7 @@
 #include "ProtocolRig.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
+#include "link/UploadRules.h"
 #include "link/Uploader.h"
 #include "support/TestSupport.h"
 
@@ -32,9 +33,7 @@ QByteArray data(int seed)
 // SOH, block number, spare byte, data, checksum (plus `error`).
 QByteArray block(int number, const QByteArray& bytes, int error = 0)
 {
-    int sum = error;
-    for (char c : bytes) sum += quint8(c);
-    return one(SOH) + char(number) + char(~number) + bytes + char(sum & 0xFF);
+    return upload::blockFrame(number, bytes, error);
 }
 
 // `expected` in this order among `events`; an entry ending in "*" matches by its beginning.
