@@ -193,6 +193,15 @@ void styleChart(QCustomPlot* chart)
     chart->selectionRect()->setPen(QPen(Qt::white, 1, Qt::DashLine));
 }
 
+void colourAxis(QCPAxis* axis, const QColor& colour)
+{
+    axis->setBasePen(QPen(colour));
+    axis->setTickPen(QPen(colour));
+    axis->setSubTickPen(QPen(colour));
+    axis->setTickLabelColor(colour);
+    axis->setLabelColor(colour);
+}
+
 void styleBottomAxis(QCustomPlot* chart) { styleTimeAxis(chart, chart->xAxis); }
 
 void styleTimeAxis(QCustomPlot* chart, QCPAxis* x)
@@ -212,11 +221,7 @@ void styleTimeAxis(QCustomPlot* chart, QCPAxis* x)
     x->setTickLabels(true);
     x->setTickLengthIn(5);
     x->setTickLengthOut(0);
-    x->setBasePen(QPen(yellow));
-    x->setTickPen(QPen(yellow));
-    x->setSubTickPen(QPen(yellow));
-    x->setTickLabelColor(yellow);
-    x->setLabelColor(yellow);
+    colourAxis(x, yellow);
     x->setTickLabelFont(chartFont());
     x->setLabelFont(chartFont());
     x->grid()->setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DotLine));
@@ -299,11 +304,7 @@ void styleChannelAxes(QCustomPlot* chart, const QList<QCPAxis*>& axes)
         axis->grid()->setVisible(false);
         axis->setTickLabelFont(chartFont());
         axis->setLabelFont(chartFont());
-        axis->setBasePen(QPen(yellow));
-        axis->setTickPen(QPen(yellow));
-        axis->setSubTickPen(QPen(yellow));
-        axis->setTickLabelColor(yellow);
-        axis->setLabelColor(yellow);
+        colourAxis(axis, yellow);
         axis->setTicker(QSharedPointer<ChannelAxisTicker>::create());
         axis->setNumberFormat(QStringLiteral("f"));
         axis->setNumberPrecision(2);

@@ -83,6 +83,8 @@ protected:
 // Panel gradient and body, hidden left, top and right axes, the legend in a row at the top,
 // wheel and rectangle zoom.
 void styleChart(QCustomPlot* chart);
+// Line, ticks, labels and title of an axis in one colour.
+void colourAxis(QCPAxis* axis, const QColor& colour);
 // The date-and-time axis: labels that never overlap, the title "DATE / TIME", yellow.
 void styleBottomAxis(QCustomPlot* chart);
 // The same look for another time axis of the chart, which takes the ticks of its xAxis.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/Error.h"
+#include "displays/Contrast.h"
 #include "displays/plot/ChartPicture.h"
 #include "displays/plot/EnvelopeGraph.h"
 
@@ -124,10 +125,7 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         const QCPGraph* g = axis->graphs().value(0);
         if (!g) continue;
         const QColor colour = g->pen().color();
-        axis->setBasePen(QPen(colour));
-        axis->setTickPen(QPen(colour));
-        axis->setTickLabelColor(colour);
-        axis->setLabelColor(colour);
+        colourAxis(axis, colour);
         axis->setTicker(QSharedPointer<RoundStepTicker>::create());
         axis->setNumberFormat(QStringLiteral("g"));
         axis->setNumberPrecision(6);
@@ -148,7 +146,8 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         label->setPadding(QMargins(3, 1, 3, 1));
         label->setFont(chartFont());
         label->setColor(colour);
-        label->setBrush(QBrush(QColor(0, 0, 64, 200)));
+        const Rgb plate = legendTextPlate();
+        label->setBrush(QBrush(QColor(plate.r, plate.g, plate.b, 200)));
         label->setText(axis->label());
         label->setLayer(QStringLiteral("legend"));
         axis->setLabel(QString());
