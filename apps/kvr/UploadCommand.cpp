@@ -36,9 +36,10 @@ public:
 };
 }  // namespace
 
-// The connect page's "Next" without windows: the upload runs until the block transfer ends (and
-// its logs are translated) or, for text families, until the time-out, --idle seconds without
-// data, or SIGINT / SIGTERM, which act as the "Finished" button.
+// The connect page's "Next" without windows: the upload runs until it ends as the windows' upload
+// ends (the block transfer's end with its translations, the capture's time-out, a unit that
+// falls silent or misbehaves, a lost port), --idle seconds without data, or SIGINT / SIGTERM,
+// which act as the "Finished" button.
 int cmdUpload(const QStringList& args)
 {
     int family = 0;
@@ -89,25 +90,19 @@ int cmdUpload(const QStringList& args)
     const int tickMs = qEnvironmentVariableIsSet("KVR_TICK_MS") ? qEnvironmentVariableIntValue("KVR_TICK_MS")
                                                                 : kvr::PacketFramer::DefaultTickMs;
     uploader.setTickMs(tickMs);
+    uploader.setIdleLimit(idleSeconds);
     uploader.configureDevice(port, baud);
     uploader.startUpload();
     say(QStringLiteral("Uploading %1 from %2 at %3 baud into %4")
             .arg(QString::fromLatin1(info.caption), uploader.ApdComPort1.displayName())
             .arg(baud)
-            .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(s.CurrentFileName))));
+            .arg(QDir::toNativeSeparators(QDir(uploader.uploadFolder()).filePath(s.CurrentFileName))));
 
     int exitCode = -1;
     auto end = [&](int code) {
         if (exitCode >= 0) return;
         exitCode = code;
         QCoreApplication::exit(code);
-    };
-    // "Finished", then the port released at once: a unit that floods the port must not keep
-    // handlers running after a stop.
-    auto finish = [&](int code) {
-        const bool stored = uploader.finished();
-        uploader.DonePort();
-        end(stored ? code : 1);
     };
     console.onError = [&] { end(1); };
     QStringList said;
@@ -117,55 +112,14 @@ int cmdUpload(const QStringList& args)
         said.append(text);
     });
     const bool block = info.blockUpload;
-
-    QObject::connect(&uploader, &kvr::Uploader::transferEnded, [&](bool complete) {
-        // A stray byte before the unit announced any file ends nothing: keep waiting for it.
-        if (uploader.FileNumber < 0) return;
-        end(complete && uploader.TranslationFailures == 0 ? 0 : 1);
-    });
-    QObject::connect(&uploader, &kvr::Uploader::captureEnded, [&] { end(0); });
-    QObject::connect(&uploader, &kvr::Uploader::linkSilent, [&] {
-        say(QStringLiteral("The unit sent nothing for about 120 s: the transfer has stopped."));
-        finish(1);
-    });
-    QObject::connect(&uploader, &kvr::Uploader::portLost, [&] { finish(1); });
-
-    // A cancelled file that the unit neither ends nor follows with another within the block
-    // time-out: it is resending a block it cannot get right, and would do so for ever.
-    QTimer cancelled;
-    cancelled.setSingleShot(true);
-    QObject::connect(&uploader, &kvr::Uploader::cancelledFile, &cancelled,
-                     [&] { cancelled.start(kvr::Uploader::BlockTimeoutTicks * qMax(1, tickMs)); });
-    QObject::connect(&cancelled, &QTimer::timeout, [&] {
-        if (!uploader.fileCancelled()) return;
-        say(QStringLiteral("The unit went on sending the cancelled file without ending it: the upload has stopped."));
-        finish(1);
-    });
-
-    // Idle: time without a packet the protocol accepts; bytes that are not one (a device that
-    // is no KVR unit, line noise) do not count.
-    QTimer idle;
-    idle.setSingleShot(true);
-    bool recognised = false;
-    if (idleSeconds > 0) {
-        idle.start(idleSeconds * 1000);
-        QObject::connect(&uploader, &kvr::Uploader::packetAccepted, &idle, [&] {
-            recognised = true;
-            idle.start(idleSeconds * 1000);
-        });
-        QObject::connect(&idle, &QTimer::timeout, [&] {
-            if (recognised)
-                say(QStringLiteral("No data from the unit for %1 s.").arg(idleSeconds));
-            else
-                say(QStringLiteral("Nothing from %1 in %2 s was data of a KVR unit: the unit was not recognised.")
-                        .arg(uploader.ApdComPort1.displayName())
-                        .arg(idleSeconds));
-            finish(block || !recognised ? 1 : 0);
-        });
-    }
+    QObject::connect(&uploader, &kvr::Uploader::ended, [&](const kvr::UploadEnd& e) { end(e.ok ? 0 : 1); });
     QObject::connect(&stop, &StopSignals::stopRequested, [&] {
         if (block) say(QStringLiteral("Interrupted before the end of the transfer."));
-        finish(block ? 1 : 0);
+        // "Finished", then the port released at once: a unit that floods the port must not
+        // keep handlers running after a stop.
+        const bool stored = uploader.finished();
+        uploader.DonePort();
+        end(stored && !block ? 0 : 1);
     });
 
     // On a terminal, one progress line rewritten in place four times a second.

@@ -25,93 +25,31 @@ using namespace wire;
 void status(const QString& text) { host().setStatus(0, text); }
 }  // namespace
 
-Uploader::Uploader(QObject* parent)
-    : QObject(parent),
-      ApdDataPacket1(QStringLiteral("ApdDataPacket1"), &Dispatcher),
-      ApdDataPacket2(QStringLiteral("ApdDataPacket2"), &Dispatcher),
-      ApdDataPacket3(QStringLiteral("ApdDataPacket3"), &Dispatcher),
-      ApdDataPacket4(QStringLiteral("ApdDataPacket4"), &Dispatcher)
+Uploader::Uploader(QObject* parent) : QObject(parent), link_(static_cast<UploadSink&>(*this))
 {
-    setUpFramers(ApdDataPacket1, ApdDataPacket2, ApdDataPacket3, ApdDataPacket4);
-    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3})
-        connect(f, &PacketFramer::Timeout, this, &Uploader::onBlockFramerSilent);
-    connect(&ApdDataPacket1, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket1StringPacket);
-    connect(&ApdDataPacket2, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket2StringPacket);
-    connect(&ApdDataPacket2, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket2PartialPacket);
-    connect(&ApdDataPacket3, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket3StringPacket);
-    connect(&ApdDataPacket4, &PacketFramer::StringPacket, this, &Uploader::ApdDataPacket4StringPacket);
-    connect(&ApdDataPacket4, &PacketFramer::PartialPacket, this, &Uploader::ApdDataPacket4PartialPacket);
-    connect(&ApdDataPacket4, &PacketFramer::Timeout, this, &Uploader::ApdDataPacket4Timeout);
+    connect(&link_, &UploadLink::transferEnded, this, &Uploader::transferEnded);
+    connect(&link_, &UploadLink::captureEnded, this, &Uploader::captureEnded);
+    connect(&link_, &UploadLink::linkSilent, this, &Uploader::linkSilent);
+    connect(&link_, &UploadLink::packetAccepted, this, &Uploader::packetAccepted);
+    connect(&link_, &UploadLink::cancelledFile, this, &Uploader::cancelledFile);
 
     connect(&ApdComPort1, &ComPort::readyRead, this, &Uploader::pump);
     connect(&Dispatcher, &PacketDispatcher::roomAvailable, this, &Uploader::pump, Qt::QueuedConnection);
     connect(&ApdComPort1, &ComPort::lost, this, [this](const QString& reason) {
-        storeReceivedText();  // every complete line is kept
+        link_.storeReceivedText();  // every complete line is kept
         Dispatcher.disarmAll();
         status(reason);
         Q_EMIT portLost(reason);
     });
-}
-
-void Uploader::setUpFramers(PacketFramer& control, PacketFramer& number, PacketFramer& block, PacketFramer& line)
-{
-    control.setStartAnyData();
-    control.setPacketSize(1);
-    number.setStartAnyData();
-    number.setEndString(QByteArrayLiteral("\r\n"), false);
-    number.setMaxLength(MaxFileNumberLine);
-    block.setStartAnyData();
-    block.setPacketSize(BlockSize);
-    for (PacketFramer* f : {&control, &number, &block}) f->setTimeoutTicks(BlockTimeoutTicks);
-    line.setStartString(QByteArrayLiteral("#"));
-    line.setEndString(QByteArrayLiteral("\n"), true);
-    line.setTimeoutTicks(LineTimeoutTicks);
-    line.setMaxLength(MaxLineLength);
+    watchEnds();
 }
 
 Uploader::~Uploader() { DonePort(); }
-
-QString progressText(const UploadProgress& p)
-{
-    const qint64 seconds = p.elapsedMs / 1000;
-    const QString clock = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (p.block) {
-        if (p.fileNumber < 0) return QStringLiteral("waiting for the unit's first file");
-        const qint64 rate = p.elapsedMs > 0 ? p.bytesStored * 1000 / p.elapsedMs : 0;
-        return QStringLiteral("file %1: %2 blocks (%3 rejected), %4 bytes, %5 B/s, %6")
-            .arg(p.fileNumber)
-            .arg(p.blocksReceived)
-            .arg(p.blocksRejected)
-            .arg(p.bytesStored)
-            .arg(rate)
-            .arg(clock);
-    }
-    if (p.sinceLastMs < 0) return QStringLiteral("waiting for the unit's first line");
-    return QStringLiteral("%1 lines, %2 bytes, last line %3 s ago")
-        .arg(p.linesStored)
-        .arg(p.bytesStored)
-        .arg(p.sinceLastMs / 1000);
-}
-
-UploadProgress Uploader::progress() const
-{
-    UploadProgress p = progress_;
-    p.elapsedMs = sinceFirst_.isValid() ? sinceFirst_.elapsed() : 0;
-    p.sinceLastMs = sinceLast_.isValid() ? sinceLast_.elapsed() : -1;
-    return p;
-}
 
 void Uploader::noticed(const QString& text)
 {
     summary_.append(text);
     Q_EMIT notice(text);
-}
-
-void Uploader::countStored(qint64 bytes)
-{
-    if (!sinceFirst_.isValid()) sinceFirst_.start();
-    sinceLast_.start();
-    progress_.bytesStored += bytes;
 }
 
 void Uploader::fileDone()
@@ -143,7 +81,7 @@ void Uploader::configureDevice(const QString& port, int baud)
 void Uploader::setTickMs(int ms)
 {
     tickMs_ = ms;
-    for (PacketFramer* f : {&ApdDataPacket1, &ApdDataPacket2, &ApdDataPacket3, &ApdDataPacket4}) f->setTickMs(ms);
+    link_.setTickMs(ms);
 }
 
 void Uploader::startUpload()
@@ -171,71 +109,83 @@ void Uploader::Upload_Files()
     if (!platform::setCurrentFolder(dated))
         throw Error(QStringLiteral("Cannot create the upload folder \"%1\".")
                         .arg(QDir::toNativeSeparators(QDir(s.DataFolder).filePath(dated))));
+    // The files go by this path, whatever the working directory is by then; entering the folder
+    // is only what the operator's file dialogs start from.
+    uploadFolder_ = QDir(s.DataFolder).absoluteFilePath(dated);
     s.CurrentFileName = upload::uploadFileName(s.InstrumentFamily, now.time());
     baseName_ = s.CurrentFileName;
     // Counters left by an earlier, broken-off transfer must not leak into this one.
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
-    protocol_.reset();
-    capture_.reset(s.InstrumentFamily == 4);
-    mirrorCounters();
+    link_.reset(s.InstrumentFamily);
     storedLogs_.clear();
     summary_.clear();
-    progress_ = UploadProgress{};
-    progress_.block = familyInfo(s.InstrumentFamily).blockUpload;
-    sinceFirst_.invalidate();
-    sinceLast_.invalidate();
+    cancelledWatch_.stop();
+    recognised_ = false;
+    if (idleSeconds_ > 0) idleWatch_.start(idleSeconds_ * 1000);
 
-    if (family.blockUpload) {
-        carryOut(protocol_.start());
-    } else {
+    if (!family.blockUpload) {
         s.CurrentFileName = createUploadFile(s.CurrentFileName);
-        if (family.captureAnyData) {
-            ApdDataPacket4.setStartAnyData();
-            s.CaptureFileIndex = -1;
-        } else {
-            ApdDataPacket4.setStartString(QByteArrayLiteral("#"));
-        }
-        carryOut(capture_.start());
+        if (family.captureAnyData) s.CaptureFileIndex = -1;
     }
+    link_.start();
     host().processMessages();
 }
 
 bool Uploader::finished()
 {
     bool stored = true;
-    if (capturing()) {
+    if (!link_.blockUpload() && UploadFile.isOpen()) {
         // Lines that came in just before the button still go to the file.
         ApdComPort1.readPending();
-        stored = storeReceivedText();
+        stored = link_.storeReceivedText();
     }
-    stopCapture();
+    link_.stopCapture();
     closeUploadFile();
     return stored;
 }
 
-bool Uploader::capturing() const { return UploadFile.isOpen() && !familyInfo(state().InstrumentFamily).blockUpload; }
-
-bool Uploader::storeReceivedText()
-{
-    if (!capturing()) return true;
-    // Complete lines that arrived before the stop still go to the file.
-    Dispatcher.deliverPending();
-    // A line that could not be written has stopped the capture and closed the file (reported).
-    if (!UploadFile.isOpen()) return false;
-    if (ApdDataPacket4.Enabled())
-        carryOut(capture_.dropIncompleteLine(ApdDataPacket4.collected().size(), UploadFile.isOpen()));
-    return true;
-}
-
 void Uploader::DonePort()
 {
+    cancelledWatch_.stop();
+    idleWatch_.stop();
     Dispatcher.reset();
     ApdComPort1.DonePort();
     closeUploadFile();
 }
 
 // "More than AckDelayTicks ticks" while messages run.
-void Uploader::AckDelay() { WaitMilliseconds(tickMs_ > 0 ? AckDelayTicks * tickMs_ + 1 : 0); }
+void Uploader::pause() { WaitMilliseconds(tickMs_ > 0 ? AckDelayTicks * tickMs_ + 1 : 0); }
+
+void Uploader::sendByte(char byte) { ApdComPort1.PutChar(byte); }
+
+void Uploader::flushPort()
+{
+    ApdComPort1.FlushInBuffer();
+    ApdComPort1.FlushOutBuffer();
+}
+
+void Uploader::letMessagesRun() { host().processMessages(); }
+
+void Uploader::showStatus(const QString& text) { status(text); }
+
+QString Uploader::currentFileName() const { return state().CurrentFileName; }
+
+void Uploader::newTransfer() { storedLogs_.clear(); }
+
+void Uploader::openFile(int number)
+{
+    // A number announced again in one transfer gets a new name: the earlier log was
+    // acknowledged block by block and is kept.
+    auto& s = state();
+    s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, number));
+    storedLogs_.append({number, s.CurrentFileName});
+}
+
+void Uploader::takeBack(qint64 bytes) { UploadFile.resize(UploadFile.size() - bytes); }
+
+void Uploader::closeFile() { closeUploadFile(); }
+
+void Uploader::endOfTransfer() { translateAll(); }
 
 QString Uploader::createUploadFile(const QString& name)
 {
@@ -243,19 +193,20 @@ QString Uploader::createUploadFile(const QString& name)
     QString used = name;
     for (int k = 1;; ++k) {
         // Unbuffered: what a write call returns is what reached the file.
-        const FileResult created = createNew(UploadFile, used, QIODevice::Unbuffered);
+        const QString path = QDir(uploadFolder_).filePath(used);
+        const FileResult created = createNew(UploadFile, path, QIODevice::Unbuffered);
         if (created.ok()) break;
+        // The file is named alone: the operator knows the upload's folder.
         if (created.status == FileStatus::Failed || k > MaxAlternativeNames)
-            throw Error(QStringLiteral("Cannot create the upload file: %1").arg(created.message));
+            throw Error(QStringLiteral("Cannot create the upload file: %1")
+                            .arg(QString(created.message).replace(QDir::toNativeSeparators(path), used)));
         used = upload::alternativeName(name, k);
     }
-    uploadFileName_ = used;
+    uploadFileName_ = QDir(uploadFolder_).filePath(used);
     if (used != name)
         noticed(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
     return used;
 }
-
-void Uploader::onBlockFramerSilent() { carryOut(protocol_.silence(UploadFile.isOpen())); }
 
 QString Uploader::uploadFilePath() const
 {
@@ -273,7 +224,7 @@ bool Uploader::writeUploadFile(QByteArrayView bytes)
     return UploadFile.flush();
 }
 
-void Uploader::appendToUploadFile(QByteArrayView bytes, bool block)
+void Uploader::store(QByteArrayView bytes, bool block)
 {
     if (!UploadFile.isOpen())
         throw Error(QStringLiteral("The upload file is closed: %1 bytes received from the unit were not stored.")
@@ -290,7 +241,7 @@ void Uploader::appendToUploadFile(QByteArrayView bytes, bool block)
         throw Error(failure + QStringLiteral(" The block was not acknowledged and the transfer has stopped."));
     }
     // One report rather than one per line: the capture stops with what was stored.
-    stopCapture();
+    link_.stopCapture();
     closeUploadFile();
     throw Error(failure + QStringLiteral(" The capture has stopped."));
 }
@@ -301,106 +252,6 @@ void Uploader::closeUploadFile()
     fileDone();
     UploadFile.flush();
     UploadFile.close();
-}
-
-void Uploader::mirrorCounters()
-{
-    BlockCount = protocol_.BlockCount;
-    BadBlockCount = protocol_.BadBlockCount;
-    FileNumber = protocol_.FileNumber;
-    StrayBytes = protocol_.StrayBytes;
-    DroppedLineBytes = capture_.DroppedLineBytes;
-}
-
-PacketFramer& Uploader::framer(qint64 number)
-{
-    switch (number) {
-        case 1: return ApdDataPacket1;
-        case 2: return ApdDataPacket2;
-        case 3: return ApdDataPacket3;
-        default: return ApdDataPacket4;
-    }
-}
-
-void Uploader::carryOut(const UploadActions& actions)
-{
-    mirrorCounters();
-    for (const UploadAction& a : actions) carryOut(a);
-}
-
-void Uploader::carryOut(const UploadAction& a)
-{
-    using A = UploadAction;
-    switch (a.kind) {
-        case A::Status: status(a.text); return;
-        case A::Notice: noticed(a.text); return;
-        case A::FileNotice: noticed(a.text.arg(state().CurrentFileName)); return;
-        case A::Accepted: Q_EMIT packetAccepted(); return;
-        case A::Fail: throw Error(a.text);
-        case A::SendByte:
-            AckDelay();
-            ApdComPort1.PutChar(char(a.number));
-            return;
-        case A::Pause: AckDelay(); return;
-        case A::Arm: framer(a.number).setEnabled(true); return;
-        case A::Disarm: framer(a.number).setEnabled(false); return;
-        case A::Flush:
-            ApdComPort1.FlushInBuffer();
-            ApdComPort1.FlushOutBuffer();
-            Dispatcher.flushInput();
-            return;
-        case A::LetMessagesRun: host().processMessages(); return;
-        case A::NewTransfer: storedLogs_.clear(); return;
-        case A::OpenFile: {
-            auto& s = state();
-            const int number = int(a.number);
-            // A number announced again in one transfer gets a new name: the earlier log was
-            // acknowledged block by block and is kept.
-            try {
-                s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, number));
-            } catch (...) {
-                protocol_.openFailed();
-                throw;
-            }
-            progress_.fileNumber = number;
-            storedLogs_.append({number, s.CurrentFileName});
-            return;
-        }
-        case A::StoreBlock: {
-            try {
-                appendToUploadFile(a.bytes, true);
-            } catch (...) {
-                protocol_.blockNotStored();
-                throw;
-            }
-            countStored(a.bytes.size());
-            ++progress_.blocksReceived;
-            return;
-        }
-        case A::BlockRejected: ++progress_.blocksRejected; return;
-        case A::CloseFile: closeUploadFile(); return;
-        case A::EndOfTransfer:
-            translateAll();
-            Q_EMIT transferEnded(a.number != 0);
-            return;
-        case A::Cancelled: Q_EMIT cancelledFile(); return;
-        case A::Silent: Q_EMIT linkSilent(); return;
-        case A::NextCaptureFile: nextCaptureFile(int(a.number)); return;
-        case A::StoreLine:
-            appendToUploadFile(a.bytes, false);
-            countStored(a.bytes.size());
-            if (a.number) ++progress_.linesStored;
-            return;
-        case A::TakeBackLine: UploadFile.resize(UploadFile.size() - a.number); return;
-        case A::CaptureEnded: Q_EMIT captureEnded(); return;
-    }
-}
-
-// ---- Block protocol (families 2 and 7) ----
-
-void Uploader::ApdDataPacket1StringPacket(const QByteArray& packet)
-{
-    carryOut(protocol_.control(packet.isEmpty() ? 0 : packet[0]));
 }
 
 void Uploader::translateAll()
@@ -435,24 +286,7 @@ void Uploader::translateAll()
     }
 }
 
-void Uploader::ApdDataPacket2StringPacket(const QByteArray& line) { carryOut(protocol_.fileNumberLine(line)); }
-
-void Uploader::ApdDataPacket2PartialPacket(const QByteArray& piece)
-{
-    carryOut(protocol_.fileNumberOverflow(piece.size()));
-}
-
-void Uploader::ApdDataPacket3StringPacket(const QByteArray& block) { carryOut(protocol_.block(block)); }
-
-// ---- Text capture (families 1, 3, 4, 5, 6, 8) ----
-
-void Uploader::ApdDataPacket4StringPacket(const QByteArray& line) { carryOut(capture_.line(line)); }
-
-void Uploader::ApdDataPacket4PartialPacket(const QByteArray& piece) { carryOut(capture_.piece(piece)); }
-
-void Uploader::stopCapture() { carryOut(capture_.stop()); }
-
-void Uploader::nextCaptureFile(int index)
+void Uploader::openCaptureFile(int index)
 {
     auto& s = state();
     s.CaptureFileIndex = index;
@@ -470,15 +304,66 @@ void Uploader::nextCaptureFile(int index)
         s.CurrentFileName = createUploadFile(upload::withLeadingNumber(baseName_, index));
     } catch (const Error& e) {
         // Every later line would fail the same way: one report, and the capture stops.
-        stopCapture();
+        link_.stopCapture();
         throw Error(e.text() + QStringLiteral(" The capture has stopped."));
     }
     host().processMessages();
 }
 
-void Uploader::ApdDataPacket4Timeout(const QByteArray& discarded)
+// ---- The ends of an upload ----
+
+void Uploader::setIdleLimit(int seconds) { idleSeconds_ = seconds; }
+
+void Uploader::stop(const QString& text, UploadEnd::Kind kind, bool ok)
 {
-    carryOut(capture_.timeout(discarded.size(), UploadFile.isOpen()));
+    if (!text.isEmpty()) noticed(text);
+    // "Finished", then the port released at once: a unit that floods the port must not keep
+    // handlers running after a stop.
+    const bool stored = finished();
+    DonePort();
+    Q_EMIT ended(UploadEnd{kind, ok && stored});
+}
+
+void Uploader::watchEnds()
+{
+    connect(this, &Uploader::transferEnded, this, [this](bool complete) {
+        // A stray byte before the unit announced any file ends nothing: keep waiting for it.
+        if (FileNumber() < 0) return;
+        Q_EMIT ended(UploadEnd{UploadEnd::TransferEnded, complete && TranslationFailures == 0});
+    });
+    connect(this, &Uploader::captureEnded, this, [this] { Q_EMIT ended(UploadEnd{UploadEnd::CaptureEnded, true}); });
+    connect(this, &Uploader::linkSilent, this, [this] {
+        stop(QStringLiteral("The unit sent nothing for about 120 s: the transfer has stopped."), UploadEnd::Silent,
+             false);
+    });
+    connect(this, &Uploader::portLost, this, [this] { stop({}, UploadEnd::PortLost, false); });
+
+    // A cancelled file that the unit neither ends nor follows with another within the block
+    // time-out: it is resending a block it cannot get right, and would do so for ever.
+    cancelledWatch_.setSingleShot(true);
+    connect(this, &Uploader::cancelledFile, this,
+            [this] { cancelledWatch_.start(BlockTimeoutTicks * qMax(1, tickMs_)); });
+    connect(&cancelledWatch_, &QTimer::timeout, this, [this] {
+        if (!fileCancelled()) return;
+        stop(QStringLiteral("The unit went on sending the cancelled file without ending it: the upload has stopped."),
+             UploadEnd::CancelledFileResent, false);
+    });
+
+    idleWatch_.setSingleShot(true);
+    connect(this, &Uploader::packetAccepted, this, [this] {
+        recognised_ = true;
+        if (idleSeconds_ > 0) idleWatch_.start(idleSeconds_ * 1000);
+    });
+    connect(&idleWatch_, &QTimer::timeout, this, [this] {
+        if (recognised_)
+            stop(QStringLiteral("No data from the unit for %1 s.").arg(idleSeconds_), UploadEnd::Idle,
+                 !link_.blockUpload());
+        else
+            stop(QStringLiteral("Nothing from %1 in %2 s was data of a KVR unit: the unit was not recognised.")
+                     .arg(ApdComPort1.displayName())
+                     .arg(idleSeconds_),
+                 UploadEnd::NotRecognised, false);
+    });
 }
 
 }  // namespace kvr

@@ -1,47 +1,45 @@
 #pragma once
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
-#include "link/BlockProtocol.h"
 #include "link/ComPort.h"
-#include "link/PacketDispatcher.h"
-#include "link/PacketFramer.h"
-#include "link/TextCapture.h"
+#include "link/UploadLink.h"
+#include "link/UploadSink.h"
 
 namespace kvr {
 
-// How far an upload has come, for the operator to follow.
-struct UploadProgress {
-    bool block = true;        // a block upload (files of blocks) or a text capture (lines)
-    int fileNumber = -1;      // the file being received, -1 before the first
-    int blocksReceived = 0;   // good blocks stored in this upload
-    int blocksRejected = 0;   // blocks with a wrong checksum
-    qint64 linesStored = 0;   // captured lines stored
-    qint64 bytesStored = 0;   // bytes written to the upload files
-    qint64 elapsedMs = 0;     // since the unit's first packet
-    qint64 sinceLastMs = -1;  // since the last packet stored, -1 before the first
+// How an upload ended, the same in the windows and in `kvr upload`. What the operator should
+// learn of it has gone out as a notice before.
+struct UploadEnd {
+    enum Kind {
+        TransferEnded,        // the unit ended its block transfer; its logs are translated
+        CaptureEnded,         // the capture's time-out
+        Silent,               // a block upload's unit fell silent
+        CancelledFileResent,  // the unit went on sending a cancelled file without ending it
+        Idle,                 // no data of the unit's for the idle limit
+        NotRecognised,        // nothing in the idle limit was data of a KVR unit
+        PortLost,
+    };
+    Kind kind;
+    // Everything received was stored and translated, and the unit ended as it should.
+    bool ok;
 };
-// One line for the progress display: "file 3: 120 blocks (2 rejected), 15360 bytes,
-// 81 B/s, 3:10" or "42 lines, 2210 bytes, last line 3 s ago".
-QString progressText(const UploadProgress& p);
 
-// The instrument link: the serial port ApdComPort1 and its four packet framers, which carry out
-// what the upload protocols (the block protocol of families 2 and 7, the text capture of the
-// others) ask for: replies after their pause, files, translations, texts. Owned by the main
-// window (and by `kvr upload`).
-class Uploader : public QObject {
+// The instrument link: the serial port ApdComPort1 and the disk under the upload link's
+// protocols (replies after their pause, files, translations, texts), and the rules that end an
+// upload whose unit misbehaves. Owned by the main window (and by `kvr upload`).
+class Uploader : public QObject, private UploadSink {
     Q_OBJECT
 public:
     // The pause before every ACK, NAK and CAN, in ticks of 55 ms.
     static constexpr int AckDelayTicks = 3;
-    static constexpr int BlockTimeoutTicks = 2184;
-    static constexpr int LineTimeoutTicks = 546;
-    // A captured line longer than this is stored in pieces as it arrives.
-    static constexpr int MaxLineLength = 64 * 1024;
-    static constexpr int MaxFileNumberLine = 256;
+    static constexpr int BlockTimeoutTicks = UploadLink::BlockTimeoutTicks;
+    static constexpr int LineTimeoutTicks = UploadLink::LineTimeoutTicks;
+    static constexpr int MaxLineLength = UploadLink::MaxLineLength;
+    static constexpr int MaxFileNumberLine = UploadLink::MaxFileNumberLine;
     // Files one family 4 capture may make (one per sampling block): a unit that repeats its
     // "SAMPLING MODE" line must not fill the disk with empty files.
     static constexpr int MaxCaptureFiles = TextCapture::MaxCaptureFiles;
@@ -67,50 +65,59 @@ public:
     // Tick length of the framers' time-outs and of the pause before replies (tests shorten it;
     // 0 turns both off).
     void setTickMs(int ms);
-    // The framers' start and end conditions, limits and time-outs for the upload protocols;
-    // `line` starts at "#" (the capture's start may change that).
-    static void setUpFramers(PacketFramer& control, PacketFramer& number, PacketFramer& block, PacketFramer& line);
+    // Ends the upload after `seconds` without a packet of the unit's (0: never); bytes that are
+    // not one (a device that is no KVR unit, line noise) do not count.
+    void setIdleLimit(int seconds);
 
+    // Creates today's upload folder under DataFolder and starts the family's protocol.
     void Upload_Files();
-    void ApdDataPacket1StringPacket(const QByteArray& packet);
-    void ApdDataPacket2StringPacket(const QByteArray& line);
-    void ApdDataPacket3StringPacket(const QByteArray& block);
-    void ApdDataPacket4StringPacket(const QByteArray& line);
-    void ApdDataPacket4Timeout(const QByteArray& discarded);
+
+    UploadLink& link() { return link_; }
+    // Today's folder under the family's data folder, absolute, once an upload has started.
+    const QString& uploadFolder() const { return uploadFolder_; }
 
     ComPort ApdComPort1;
-    PacketDispatcher Dispatcher;
-    PacketFramer ApdDataPacket1;
-    PacketFramer ApdDataPacket2;
-    PacketFramer ApdDataPacket3;
-    PacketFramer ApdDataPacket4;
 
-    int BlockCount = 0;
-    int BadBlockCount = 0;
-    int FileNumber = 0;
-    // Logs whose translation failed at the last end of transfer.
-    int TranslationFailures = 0;
+private:
+    UploadLink link_;
+
+public:
+    PacketDispatcher& Dispatcher = link_.Dispatcher;
+    PacketFramer& ApdDataPacket1 = link_.ApdDataPacket1;
+    PacketFramer& ApdDataPacket2 = link_.ApdDataPacket2;
+    PacketFramer& ApdDataPacket3 = link_.ApdDataPacket3;
+    PacketFramer& ApdDataPacket4 = link_.ApdDataPacket4;
+
+    // The protocols' counters, read from them.
+    int BlockCount() const { return link_.protocol().BlockCount; }
+    int BadBlockCount() const { return link_.protocol().BadBlockCount; }
+    int FileNumber() const { return link_.protocol().FileNumber; }
     // Bytes after the end of a transfer that would have ended it again; they change nothing.
-    int StrayBytes = 0;
+    int StrayBytes() const { return link_.protocol().StrayBytes; }
     // Bytes of incomplete lines that a capture did not store (cut off by "Finished", the
     // time-out or a lost port).
-    qint64 DroppedLineBytes = 0;
+    qint64 DroppedLineBytes() const { return link_.capture().DroppedLineBytes; }
+    // Logs whose translation failed at the last end of transfer.
+    int TranslationFailures = 0;
     // The logs stored in this transfer, in the order they came, under the names they got.
     struct StoredLog {
         int number;
         QString name;
     };
     const QList<StoredLog>& storedLogs() const { return storedLogs_; }
-    UploadProgress progress() const;
+    UploadProgress progress() const { return link_.progress(); }
     // What the upload did, for its end: each file received with its size, each translation
     // with its files, and every notice (what was not stored, names changed).
     const QStringList& summary() const { return summary_; }
     // The current file had so many bad blocks that it was cancelled (CAN); until its EOT or the
     // next announcement.
-    bool fileCancelled() const { return protocol_.fileCancelled(); }
+    bool fileCancelled() const { return link_.protocol().fileCancelled(); }
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
 
 Q_SIGNALS:
+    // The upload has ended; a stop that the unit's behaviour forced has also stored what was
+    // received and closed the port.
+    void ended(const kvr::UploadEnd& end);
     // Block protocol: the end of transfer ran, with its translations; `complete` is false when
     // a file was cut off ("BAD DATA").
     void transferEnded(bool complete);
@@ -129,51 +136,51 @@ Q_SIGNALS:
     void cancelledFile();
 
 private:
-    void ApdDataPacket2PartialPacket(const QByteArray& piece);
-    void ApdDataPacket4PartialPacket(const QByteArray& piece);
-    // Carries out the protocols' actions in order; one that throws skips the rest.
-    void carryOut(const UploadActions& actions);
-    void carryOut(const UploadAction& action);
-    PacketFramer& framer(qint64 number);
-    // The protocols' counters, where callers read them.
-    void mirrorCounters();
-    void nextCaptureFile(int index);
-    void AckDelay();
+    // The sink of the upload link: the port and the disk.
+    void pause() override;
+    void sendByte(char byte) override;
+    void flushPort() override;
+    void letMessagesRun() override;
+    void showStatus(const QString& text) override;
+    void showNotice(const QString& text) override { noticed(text); }
+    QString currentFileName() const override;
+    void newTransfer() override;
+    void openFile(int number) override;
+    void openCaptureFile(int index) override;
+    void store(QByteArrayView bytes, bool block) override;
+    void takeBack(qint64 bytes) override;
+    void closeFile() override;
+    bool fileOpen() const override { return UploadFile.isOpen(); }
+    void endOfTransfer() override;
+
+    // Stops an upload whose unit misbehaves: what was received is stored, the port closed.
+    void stop(const QString& text, UploadEnd::Kind kind, bool ok);
+    void watchEnds();
     // Creates the upload or capture file under `name`, or, when that name is taken (by a file,
     // a link, anything), under the next free alternative, which the operator is told; never
     // through a link, never over a file. Returns the name used.
     QString createUploadFile(const QString& name);
-    void onBlockFramerSilent();
     // Hands the framers as much of the received bytes as they have room for.
     void pump();
-    // Throws kvr::Error when the bytes cannot be stored: a block is then taken back off the
-    // file, and a capture stops.
-    void appendToUploadFile(QByteArrayView bytes, bool block);
     bool writeUploadFile(QByteArrayView bytes);
     QString uploadFilePath() const;
-    bool capturing() const;
-    // Text capture: stores the lines already received; false when they could not be written
-    // (reported in panel 0). What framer 4 holds of the line in progress is dropped.
-    bool storeReceivedText();
-    void stopCapture();
     void closeUploadFile();
     void translateAll();
+    void noticed(const QString& text);
+    void fileDone();
 
-    BlockProtocol protocol_;
-    TextCapture capture_;
     QFile UploadFile;
+    QString uploadFolder_;
     QString uploadFileName_;  // UploadFile's: a file opened on a descriptor has no name in Qt
     int tickMs_ = PacketFramer::DefaultTickMs;
     QList<StoredLog> storedLogs_;
     QStringList summary_;
-    UploadProgress progress_;
-    QElapsedTimer sinceFirst_;
-    QElapsedTimer sinceLast_;
-    void countStored(qint64 bytes);
-    void noticed(const QString& text);
-    void fileDone();
     // The upload's name as first given; each file's name derives from it.
     QString baseName_;
+    QTimer cancelledWatch_;
+    QTimer idleWatch_;
+    int idleSeconds_ = 0;
+    bool recognised_ = false;
 };
 
 }  // namespace kvr

@@ -163,7 +163,7 @@ TEST_F(StopTest, FinishedDuringACaptureKeepsEveryCompleteLine)
         EXPECT_FALSE(uploader.uploadFileOpen());
         EXPECT_FALSE(uploader.ApdDataPacket4.Enabled());
         EXPECT_EQ(stored(st.family), st.stored);
-        EXPECT_EQ(uploader.DroppedLineBytes, st.dropped);
+        EXPECT_EQ(uploader.DroppedLineBytes(), st.dropped);
         EXPECT_EQ(notices, st.dropped > 0 ? QStringList{droppedNotice(st.dropped)} : QStringList{});
         nextRun(st.family);
     }

@@ -228,7 +228,7 @@ TEST_F(CablePullTest, MidBlock)
 TEST_F(CablePullTest, MidLine)
 {
     pullCableWhileHolding(1, "#1\t1.0\r\n#2\t2.", "#2\t2.", "#1\t1.0\r\n");
-    EXPECT_EQ(uploader.DroppedLineBytes, 5);
+    EXPECT_EQ(uploader.DroppedLineBytes(), 5);
 }
 
 // The same with `kvr upload`: it ends by itself with the reason.

@@ -40,7 +40,7 @@ QList<QByteArray> frame(const FramerCase& c, bool byteByByte)
 {
     Uploader u;
     PacketFramer& f = framerOf(u, c.framer);
-    QObject::disconnect(&f, nullptr, &u, nullptr);
+    QObject::disconnect(&f, nullptr, &u.link(), nullptr);
     if (c.anyData) f.setStartAnyData();
     QList<QByteArray> got;
     QObject::connect(&f, &PacketFramer::StringPacket, [&](const QByteArray& p) {
@@ -102,7 +102,7 @@ TEST_F(FramerTest, ArmingAnArmedFramerKeepsWhatItCollected)
 {
     Uploader u;
     PacketFramer& f = u.ApdDataPacket4;
-    QObject::disconnect(&f, nullptr, &u, nullptr);
+    QObject::disconnect(&f, nullptr, &u.link(), nullptr);
     QList<QByteArray> packets;
     QObject::connect(&f, &PacketFramer::StringPacket, [&](const QByteArray& p) { packets.append(p); });
     f.setEnabled(true);
@@ -119,7 +119,7 @@ TEST_F(FramerTest, TimeOutDiscardsDisarmsAndReportsOnce)
     Uploader u;
     u.setTickMs(1);  // 546 ticks of 1 ms
     PacketFramer& f = u.ApdDataPacket4;
-    QObject::disconnect(&f, nullptr, &u, nullptr);
+    QObject::disconnect(&f, nullptr, &u.link(), nullptr);
     QList<QByteArray> timeouts, packets;
     QObject::connect(&f, &PacketFramer::Timeout, [&](const QByteArray& d) { timeouts.append(d); });
     QObject::connect(&f, &PacketFramer::StringPacket, [&](const QByteArray& p) { packets.append(p); });
@@ -138,7 +138,7 @@ TEST_F(FramerTest, LongLineArrivesInBoundedPieces)
 {
     Uploader u;
     PacketFramer& f = u.ApdDataPacket4;
-    QObject::disconnect(&f, nullptr, &u, nullptr);
+    QObject::disconnect(&f, nullptr, &u.link(), nullptr);
     QByteArray joined;
     bool ended = false;
     qsizetype largest = 0;
@@ -171,8 +171,8 @@ TEST_F(FramerTest, PacketsAreHandledOneAtATime)
     Uploader u;
     PacketFramer& f1 = u.ApdDataPacket1;
     PacketFramer& f2 = u.ApdDataPacket2;
-    QObject::disconnect(&f1, nullptr, &u, nullptr);
-    QObject::disconnect(&f2, nullptr, &u, nullptr);
+    QObject::disconnect(&f1, nullptr, &u.link(), nullptr);
+    QObject::disconnect(&f2, nullptr, &u.link(), nullptr);
     int depth = 0, maxDepth = 0;
     QStringList order;
     QObject::connect(&f1, &PacketFramer::StringPacket, [&](const QByteArray&) {

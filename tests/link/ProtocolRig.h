@@ -1,22 +1,20 @@
 #pragma once
-// The upload protocols without a port, without files and without pauses: the upload's real
-// framers frame the unit's bytes, the state machines answer, and this rig carries out their
-// actions on memory the way the Uploader does on the port and the disk. Time-outs and the
-// operator's "Finished" come in as explicit calls. The link tests and the upload fuzz target
-// use it.
+// The upload link without a port, without files and without pauses: the link's real framers
+// frame the unit's bytes, its state machines answer, and its actions land in memory. Time-outs
+// and the operator's "Finished" come in as explicit calls. The link tests and the upload fuzz
+// target use it.
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "core/Error.h"
 #include "core/Families.h"
-#include "link/BlockProtocol.h"
-#include "link/PacketDispatcher.h"
-#include "link/PacketFramer.h"
-#include "link/TextCapture.h"
-#include "link/Uploader.h"
+#include "link/UploadLink.h"
 
 namespace kvr::test {
 
-class ProtocolRig {
+class ProtocolRig : private UploadSink {
+    UploadLink link_{static_cast<UploadSink&>(*this)};
+
 public:
     // A received file: the announced number (block upload) or the capture file's index (-1 for
     // the file the capture began with).
@@ -26,29 +24,20 @@ public:
         bool operator==(const File&) const = default;
     };
 
-    explicit ProtocolRig(int family) : blockUpload_(familyInfo(family).blockUpload)
+    explicit ProtocolRig(int family)
+        : block(link_.protocol()), text(link_.capture()), blockUpload_(familyInfo(family).blockUpload)
     {
-        Uploader::setUpFramers(f1_, f2_, f3_, f4_);
-        for (PacketFramer* f : {&f1_, &f2_, &f3_, &f4_}) f->setTickMs(0);  // time-outs come from the test
-        QObject::connect(&f1_, &PacketFramer::StringPacket,
-                         [this](const QByteArray& p) { run(block.control(p.isEmpty() ? 0 : p[0])); });
-        QObject::connect(&f2_, &PacketFramer::StringPacket,
-                         [this](const QByteArray& p) { run(block.fileNumberLine(p)); });
-        QObject::connect(&f2_, &PacketFramer::PartialPacket,
-                         [this](const QByteArray& p) { run(block.fileNumberOverflow(p.size())); });
-        QObject::connect(&f3_, &PacketFramer::StringPacket, [this](const QByteArray& p) { run(block.block(p)); });
-        QObject::connect(&f4_, &PacketFramer::StringPacket, [this](const QByteArray& p) { run(text.line(p)); });
-        QObject::connect(&f4_, &PacketFramer::PartialPacket, [this](const QByteArray& p) { run(text.piece(p)); });
-        block.reset();
-        text.reset(family == 4);
-        if (blockUpload_) {
-            run(block.start());
-        } else {
-            if (family == 4) f4_.setStartAnyData();
+        link_.setTickMs(0);  // time-outs come from the test
+        link_.onAction = [this](const UploadAction& a) {
+            trace.append(a);
+            if (reported(a.kind)) events.append(describe(a));
+        };
+        link_.reset(family);
+        if (!blockUpload_) {
             files.append(File{-1, {}});
             fileOpen_ = true;
-            run(text.start());
         }
+        link_.start();
     }
 
     // The unit's bytes, `piece` at a time (0: as many as the framers have room for, as the port
@@ -56,10 +45,11 @@ public:
     // waits in the port once the framers' buffer is full.
     void send(QByteArrayView bytes, qsizetype piece = 0)
     {
+        PacketDispatcher& dispatcher = link_.Dispatcher;
         while (!bytes.isEmpty()) {
-            const qsizetype n = std::min({bytes.size(), piece > 0 ? piece : dispatcher_.room(), dispatcher_.room()});
+            const qsizetype n = std::min({bytes.size(), piece > 0 ? piece : dispatcher.room(), dispatcher.room()});
             if (n == 0) return;
-            dispatcher_.receive(bytes.first(n));
+            dispatcher.receive(bytes.first(n));
             settle();
             bytes = bytes.sliced(n);
         }
@@ -68,15 +58,16 @@ public:
     // A block framer's time-out.
     void fallSilent()
     {
-        for (PacketFramer* f : {&f1_, &f2_, &f3_}) f->setEnabled(false);
-        run(block.silence(fileOpen_));
+        for (PacketFramer* f : {&link_.ApdDataPacket1, &link_.ApdDataPacket2, &link_.ApdDataPacket3})
+            f->setEnabled(false);
+        link_.blockFramerSilent();
     }
     // Framer 4's time-out.
     void timeOut()
     {
-        const QByteArray held = f4_.collected();
-        f4_.setEnabled(false);
-        run(text.timeout(held.size(), fileOpen_));
+        const QByteArray held = link_.ApdDataPacket4.collected();
+        link_.ApdDataPacket4.setEnabled(false);
+        link_.ApdDataPacket4Timeout(held);
     }
     // The operator's "Finished": the lines received so far are stored, the line in progress
     // is not, and the file is closed.
@@ -84,16 +75,21 @@ public:
     {
         if (!blockUpload_ && fileOpen_) {
             settle();
-            if (f4_.Enabled()) run(text.dropIncompleteLine(f4_.collected().size(), fileOpen_));
+            link_.storeReceivedText();
         }
-        run(text.stop());
+        link_.stopCapture();
         fileOpen_ = false;
     }
-    bool armed(int framer) const { return framers()[framer - 1]->Enabled(); }
+    bool armed(int framer) const
+    {
+        return std::array{&link_.ApdDataPacket1, &link_.ApdDataPacket2, &link_.ApdDataPacket3,
+                          &link_.ApdDataPacket4}[std::size_t(framer - 1)]
+            ->Enabled();
+    }
     QByteArray takeReplies() { return std::exchange(replies_, {}); }
 
-    BlockProtocol block;
-    TextCapture text;
+    const BlockProtocol& block;
+    const TextCapture& text;
     QList<File> files;
     // What the operator sees and what the adapter is asked beside the port and the files, in
     // order: "status ...", "notice ...", "end of transfer", "fail ..." (describe()).
@@ -104,91 +100,83 @@ public:
     bool failWrites = false;
 
 private:
-    QList<const PacketFramer*> framers() const { return {&f1_, &f2_, &f3_, &f4_}; }
-    PacketFramer& framer(qint64 n) { return *std::array{&f1_, &f2_, &f3_, &f4_}[std::size_t(n - 1)]; }
+    static bool reported(UploadAction::Kind kind)
+    {
+        using A = UploadAction;
+        switch (kind) {
+            case A::Status:
+            case A::Notice:
+            case A::FileNotice:
+            case A::Fail:
+            case A::NewTransfer:
+            case A::EndOfTransfer:
+            case A::Cancelled:
+            case A::Silent:
+            case A::CaptureEnded: return true;
+            default: return false;
+        }
+    }
 
     void settle()
     {
-        dispatcher_.deliverPending();
+        link_.Dispatcher.deliverPending();
         QCoreApplication::sendPostedEvents();  // the dispatcher's own queued calls, which find nothing new
     }
 
-    // The actions in order, as the Uploader carries them out; one that fails ends the list.
-    void run(const UploadActions& actions)
+    [[noreturn]] void fail(const char* what)
     {
-        for (const UploadAction& a : actions) {
-            trace.append(a);
-            if (!carryOut(a)) return;
-        }
+        fileOpen_ = false;
+        events.append(QString::fromLatin1(what));
+        throw Error(QString::fromLatin1(what));
     }
-    bool carryOut(const UploadAction& a)
+
+    // The sink: memory.
+    void pause() override {}
+    void sendByte(char byte) override { replies_.append(byte); }
+    void flushPort() override {}
+    void letMessagesRun() override {}
+    void showStatus(const QString&) override {}
+    void showNotice(const QString&) override {}
+    QString currentFileName() const override { return {}; }
+    void newTransfer() override {}
+    void openFile(int number) override
     {
-        using A = UploadAction;
-        switch (a.kind) {
-            case A::SendByte: replies_.append(char(a.number)); return true;
-            case A::Arm: framer(a.number).setEnabled(true); return true;
-            case A::Disarm: framer(a.number).setEnabled(false); return true;
-            case A::Flush: dispatcher_.flushInput(); return true;
-            case A::Pause:
-            case A::Accepted:
-            case A::BlockRejected:
-            case A::LetMessagesRun: return true;
-            case A::OpenFile:
-                if (failWrites) {
-                    block.openFailed();
-                    fileOpen_ = false;
-                    events.append(QStringLiteral("fail open"));
-                    return false;
-                }
-                files.append(File{a.number, {}});
-                fileOpen_ = true;
-                return true;
-            case A::NextCaptureFile:
-                if (a.number == 0 && fileOpen_) {
-                    files.back() = {0, {}};  // the file the capture began with, emptied
-                } else if (failWrites) {
-                    events.append(QStringLiteral("fail open"));
-                    run(text.stop());
-                    fileOpen_ = false;
-                    return false;
-                } else {
-                    files.append(File{a.number, {}});
-                    fileOpen_ = true;
-                }
-                return true;
-            case A::StoreBlock:
-                if (!fileOpen_ || failWrites) {
-                    block.blockNotStored();
-                    fileOpen_ = false;
-                    events.append(QStringLiteral("fail store"));
-                    return false;
-                }
-                files.back().bytes += a.bytes;
-                return true;
-            case A::StoreLine:
-                if (!fileOpen_ || failWrites) {
-                    run(text.stop());
-                    fileOpen_ = false;
-                    events.append(QStringLiteral("fail store"));
-                    return false;
-                }
-                files.back().bytes += a.bytes;
-                return true;
-            case A::TakeBackLine: files.back().bytes.chop(a.number); return true;
-            case A::CloseFile: fileOpen_ = false; return true;
-            case A::Fail: events.append(describe(a)); return false;
-            default: events.append(describe(a)); return true;
-        }
+        if (failWrites) fail("fail open");
+        files.append(File{number, {}});
+        fileOpen_ = true;
     }
+    void openCaptureFile(int index) override
+    {
+        if (index == 0 && fileOpen_) {
+            files.back() = {0, {}};  // the file the capture began with, emptied
+            return;
+        }
+        if (failWrites) {
+            events.append(QStringLiteral("fail open"));
+            link_.stopCapture();
+            fileOpen_ = false;
+            throw Error(QStringLiteral("fail open"));
+        }
+        files.append(File{index, {}});
+        fileOpen_ = true;
+    }
+    void store(QByteArrayView bytes, bool block) override
+    {
+        if (fileOpen_ && !failWrites) {
+            files.back().bytes += bytes;
+            return;
+        }
+        if (!block) link_.stopCapture();
+        fail("fail store");
+    }
+    void takeBack(qint64 bytes) override { files.back().bytes.chop(bytes); }
+    void closeFile() override { fileOpen_ = false; }
+    bool fileOpen() const override { return fileOpen_; }
+    void endOfTransfer() override {}
 
     bool blockUpload_;
     bool fileOpen_ = false;
     QByteArray replies_;
-    PacketDispatcher dispatcher_;
-    PacketFramer f1_{QStringLiteral("ApdDataPacket1"), &dispatcher_};
-    PacketFramer f2_{QStringLiteral("ApdDataPacket2"), &dispatcher_};
-    PacketFramer f3_{QStringLiteral("ApdDataPacket3"), &dispatcher_};
-    PacketFramer f4_{QStringLiteral("ApdDataPacket4"), &dispatcher_};
 };
 
 }  // namespace kvr::test

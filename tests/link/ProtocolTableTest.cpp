@@ -448,7 +448,7 @@ TEST_F(TextCaptureUploader, ALongLineCutOffLeavesTheNextCaptureAsItWas)
     uploader.Upload_Files();
     receive("#\r" + QByteArray(70000, 'a'));
     EXPECT_TRUE(uploader.finished());
-    EXPECT_EQ(uploader.DroppedLineBytes, 70002);
+    EXPECT_EQ(uploader.DroppedLineBytes(), 70002);
     uploader.Upload_Files();
     receive("#1\n");
     EXPECT_TRUE(uploader.finished());

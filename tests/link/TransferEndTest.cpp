@@ -93,7 +93,7 @@ TEST_F(TransferEndTest, StrayBytesAfterTheEndChangeNothing)
     feed("noise\xff\x10");
     test::drainPostedEvents();
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(uploader.StrayBytes, 7);
+    EXPECT_EQ(uploader.StrayBytes(), 7);
     EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join('\n').toStdString();
     EXPECT_EQ(QDir::current().entryList(QDir::Files, QDir::Name), filesBefore);
     EXPECT_EQ(test::readFile(output), translated);

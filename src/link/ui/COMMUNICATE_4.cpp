@@ -55,8 +55,7 @@ void TCommunicate4::showEvent(QShowEvent* event)
     progressTimer_.start();
     // Connected while shown: the dialog lives for the whole run, uploads come and go.
     connect(&uploader, &Uploader::notice, this, &TCommunicate4::showNotice, Qt::UniqueConnection);
-    connect(&uploader, &Uploader::transferEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
-    connect(&uploader, &Uploader::captureEnded, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
+    connect(&uploader, &Uploader::ended, this, &TCommunicate4::showSummary, Qt::UniqueConnection);
 }
 
 void TCommunicate4::hideEvent(QHideEvent* event)
