@@ -111,7 +111,7 @@ TEST_F(UploadFaultTest, DiskFillingDuringTheTranslationIsNotASuccess)
 TEST_F(UploadFaultTest, NextFileThatCannotBeCreatedStopsWithOneReport)
 {
     auto errors = [&] { return panel0().filter("Cannot create the upload file"); };
-    auto removeFolder = [&] { ASSERT_TRUE(QDir(QDir::currentPath()).removeRecursively()); };
+    auto removeFolder = [&] { ASSERT_TRUE(QDir(uploader.uploadFolder()).removeRecursively()); };
 
     startHere(2);
     announce(0);
@@ -154,7 +154,7 @@ TEST_F(UploadFaultTest, TakenNamesAndRepeatedNumbersKeepEveryLog)
     QObject::connect(&uploader, &Uploader::notice, [&](const QString& t) { notices.append(t); });
     startHere(2);
     const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
-    const QString folder = QDir::currentPath() + "/";
+    const QString folder = uploader.uploadFolder() + "/";
     writeFile(home() + "/elsewhere.txt", "not yours");
     ASSERT_TRUE(QFile::link(home() + "/elsewhere.txt", folder + "0_KVR_0471_" + stamp + ".BIN"));
     ASSERT_TRUE(QFile::link(home() + "/missing.txt", folder + "0_KVR_0471_" + stamp + "_1.BIN"));
@@ -269,6 +269,34 @@ TEST_F(UploadFaultTest, CancelledFileResentForEverEndsKvrUpload)
     EXPECT_EQ(answers.count(NAK), 4);
     EXPECT_EQ(kvr->output().count("was cancelled (CAN)"), 1) << said();
     EXPECT_TRUE(kvr->output().contains("went on sending the cancelled file")) << said();
+}
+
+// The same unit against the engine the windows run: it ends the same way, with the same words
+// in the upload dialog's summary, and lets the port go.
+TEST_F(UploadFaultTest, CancelledFileResentForEverEndsTheWindowsUploadToo)
+{
+    QList<UploadEnd> ends;
+    QObject::connect(&uploader, &Uploader::ended, [&](const UploadEnd& e) { ends.append(e); });
+    startHere(2);
+    announce(0);
+    QByteArray bad = blockFrame(1, blockData(0));
+    bad[bad.size() - 1] = char(bad.back() + 1);
+    QByteArray answers;
+    while (ends.isEmpty() && answers.size() < 100000) {
+        pty.write(bad);
+        const QByteArray r = replies(1, 1000);
+        if (r.isEmpty()) break;
+        answers += r;
+    }
+    ASSERT_TRUE(runUntil([&] { return !ends.isEmpty(); }, 20000)) << said();
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].kind, UploadEnd::CancelledFileResent);
+    EXPECT_FALSE(ends[0].ok);
+    EXPECT_EQ(answers.left(5), QByteArray(4, NAK) + char(0x18));
+    const QString summary = uploader.summary().join('\n');
+    EXPECT_EQ(summary.count("was cancelled (CAN)"), 1) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("went on sending the cancelled file")) << summary.toStdString();
+    EXPECT_FALSE(uploader.ApdComPort1.isOpen());
 }
 
 // A family 4 unit that repeats its "SAMPLING MODE" line: at most 1000 files, then one report.

@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "link/UploadRules.h"
 #include "link/Uploader.h"
+#include "support/Pty.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -199,6 +200,87 @@ TEST(BlockProtocolTable, SameAnswersWholeAndByteByByte)
         if (c.name != std::string("a file number line without end stops the transfer")) {
             EXPECT_EQ(whole.rig.events, bytes.rig.events);
         }
+    }
+}
+
+namespace {
+// What the operator and the unit see of an upload in this process: the status panel, the
+// notices (the current file's name put back as "%1"), failures, and the uploader's signals, in
+// the memory rig's words. A new transfer has no outward sign: it is taken from the link.
+class ObservedUpload : public test::RecordingHost {
+public:
+    explicit ObservedUpload(Uploader& uploader)
+    {
+        QObject::connect(&uploader, &Uploader::notice, [this](const QString& text) {
+            const QString name = state().CurrentFileName;
+            events << (!name.isEmpty() && text.contains(name) ? "file notice " + QString(text).replace(name, "%1")
+                                                              : "notice " + text);
+        });
+        QObject::connect(&uploader, &Uploader::transferEnded, [this](bool complete) {
+            events << (complete ? "end of transfer" : "end of transfer, cut off");
+        });
+        QObject::connect(&uploader, &Uploader::cancelledFile, [this] { events << "cancelled"; });
+        uploader.link().onAction = [this](const UploadAction& a) {
+            if (a.kind == UploadAction::NewTransfer) events << describe(a);
+        };
+    }
+    void setStatus(int panel, const QString& text) override
+    {
+        RecordingHost::setStatus(panel, text);
+        if (panel == 0) events << "status " + text;
+    }
+    void showError(const QString& text) override { events << "fail " + text; }
+
+    QStringList events;
+};
+}  // namespace
+
+// The same table over a real pseudo-terminal, against the uploader that the windows and `kvr
+// upload` run: its port, its pauses, its files on disk.
+class BlockTableOverPty : public test::HomeTest {};
+
+TEST_F(BlockTableOverPty, SameAnswersAsInMemory)
+{
+    for (const BlockCase& c : blockCases()) {
+        SCOPED_TRACE(c.name);
+        test::Pty pty;
+        ASSERT_TRUE(pty.isOpen());
+        Uploader uploader;
+        ObservedUpload observed(uploader);
+        setHost(&observed);
+        state().InstrumentFamily = 2;
+        uploader.setTickMs(1);
+        uploader.configureDevice(pty.slavePath(), 19200);
+        uploader.startUpload();
+        for (qsizetype i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            pty.write(step.sent);
+            // A step with no answer is given the time of one before it is taken as silent.
+            const QByteArray reply =
+                pty.read(step.reply.isEmpty() ? 300 : 10000, int(std::max<qsizetype>(1, step.reply.size())));
+            EXPECT_EQ(reply.toHex(' '), step.reply.toHex(' ')) << "step " << i;
+        }
+        EXPECT_EQ(pty.read(300), QByteArray()) << "nothing more is answered";
+
+        // The logs on disk, "N_KVR_0471_hhmmss.BIN" for file N (the transfer's list of them
+        // starts anew with a new transfer).
+        QList<File> files;
+        const QDir folder(uploader.uploadFolder());
+        for (const QString& name : folder.entryList({"*.BIN"}, QDir::Files, QDir::Name))
+            files.append({name.section('_', 0, 0).toInt(), test::readFile(folder.filePath(name))});
+        EXPECT_EQ(files, c.files);
+        EXPECT_FALSE(uploader.uploadFileOpen());
+        EXPECT_TRUE(inOrder(c.events, observed.events)) << shown(observed.events);
+        for (const QString& e : c.never) EXPECT_FALSE(observed.events.contains(e)) << e.toStdString();
+        for (int f = 1; f <= 4; ++f) {
+            PacketFramer* framers[] = {&uploader.ApdDataPacket1, &uploader.ApdDataPacket2, &uploader.ApdDataPacket3,
+                                       &uploader.ApdDataPacket4};
+            EXPECT_EQ(framers[f - 1]->Enabled(), f == c.armed) << "framer " << f;
+        }
+        EXPECT_EQ(uploader.StrayBytes(), c.strayBytes);
+        uploader.DonePort();
+        setHost(nullptr);
+        QDir(uploader.uploadFolder()).removeRecursively();
     }
 }
 
@@ -452,5 +534,5 @@ TEST_F(TextCaptureUploader, ALongLineCutOffLeavesTheNextCaptureAsItWas)
     uploader.Upload_Files();
     receive("#1\n");
     EXPECT_TRUE(uploader.finished());
-    EXPECT_EQ(test::readFile(s.CurrentFileName), "#1\r\n");
+    EXPECT_EQ(test::readFile(QDir(uploader.uploadFolder()).filePath(s.CurrentFileName)), "#1\r\n");
 }

@@ -57,7 +57,7 @@ TEST_F(TransferEndTest, OnlyStoredLogsAreTranslatedAfterAGarbledFileNumber)
     ASSERT_TRUE(runUntil([&] { return ended; }, 10000)) << host.statusLog[0].join('\n').toStdString();
 
     const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
-    const QStringList files = QDir::current().entryList(QDir::Files, QDir::Name);
+    const QStringList files = QDir(uploader.uploadFolder()).entryList(QDir::Files, QDir::Name);
     EXPECT_TRUE(files.contains("0_KVR_0471_" + stamp + ".BIN"));
     EXPECT_TRUE(files.contains("0_KVR_0471_" + stamp + ".000"));
     EXPECT_TRUE(files.contains("3000_KVR_0471_" + stamp + ".BIN"));
@@ -85,17 +85,17 @@ TEST_F(TransferEndTest, StrayBytesAfterTheEndChangeNothing)
     feed(transfer);
     ASSERT_TRUE(runUntil([&] { return ended == 1; }, 10000));
     const QString stamp = state().CurrentFileName.section('_', -1).section('.', 0, 0);
-    const QString output = "0_KVR_0471_" + stamp + ".000";
+    const QString output = QDir(uploader.uploadFolder()).filePath("0_KVR_0471_" + stamp + ".000");
     const QByteArray translated = test::readFile(output);
     ASSERT_FALSE(translated.isEmpty());
-    const QStringList filesBefore = QDir::current().entryList(QDir::Files, QDir::Name);
+    const QStringList filesBefore = QDir(uploader.uploadFolder()).entryList(QDir::Files, QDir::Name);
 
     feed("noise\xff\x10");
     test::drainPostedEvents();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(uploader.StrayBytes(), 7);
     EXPECT_TRUE(host.questions.isEmpty()) << host.questions.join('\n').toStdString();
-    EXPECT_EQ(QDir::current().entryList(QDir::Files, QDir::Name), filesBefore);
+    EXPECT_EQ(QDir(uploader.uploadFolder()).entryList(QDir::Files, QDir::Name), filesBefore);
     EXPECT_EQ(test::readFile(output), translated);
 
     // A new transfer ends again, once.

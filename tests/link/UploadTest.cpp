@@ -20,14 +20,7 @@ using kvr::test::runUntil;
 
 namespace {
 // Wire bytes, restated.
-constexpr char ETX = 0x03, ACK = 0x06, NAK = 0x15, CAN = 0x18;
-
-QByteArray pattern(int blocks, int seed)
-{
-    QByteArray b(blocks * 128, 0);
-    for (qsizetype i = 0; i < b.size(); ++i) b[i] = char((i * 7 + seed * 13 + i / 128) & 0xFF);
-    return b;
-}
+constexpr char ACK = 0x06, NAK = 0x15;
 
 QByteArray repliesOf(const Simulator& sim)
 {
@@ -129,23 +122,6 @@ TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
     for (const auto& r : sim->replies()) EXPECT_GE(r.gapMs, 165) << "reply " << int(r.byte);
 }
 
-TEST_F(UploadTest, BadChecksumIsAnsweredWithNakAndTheResentBlockWrittenOnce)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(3, 1)}};
-    c.badChecksum = {{0, 1}};
-    QList<bool> ended;
-    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
-    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes);
-    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 1);
-    EXPECT_TRUE(panel0().contains("Total Blocks Sent : 4"));
-    EXPECT_EQ(repliesOf(*sim), QByteArray() + ACK + ACK + NAK + ACK + NAK + ACK + ACK + ACK);
-}
-
-// What the operator follows: the progress line, and at the end each file with its size and each
-// translation with its files.
 TEST(UploadProgress, TextForTheOperator)
 {
     UploadProgress block;
@@ -183,90 +159,6 @@ TEST_F(UploadTest, ProgressAndSummaryOfABlockUpload)
     ASSERT_GE(uploader.summary().size(), 2) << uploader.summary().join('\n').toStdString();
     EXPECT_EQ(uploader.summary()[0], log + ": 384 bytes");
     EXPECT_EQ(uploader.summary()[1], log + " translated into Header.Txt and 0_KVR_0471_" + stamp() + ".000");
-}
-
-TEST_F(UploadTest, FifthBadBlockOfAFileIsAnsweredWithCan)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(6, 2)}};
-    c.badChecksum = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}};
-    QList<bool> ended;
-    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 15000));
-    // The status says what was sent.
-    EXPECT_EQ(panel0().count("BAD DATA: NAK has been sent"), 4);
-    EXPECT_EQ(panel0().count("BAD DATA: CAN has been sent"), 1);
-    const QByteArray replies = repliesOf(*sim);
-    EXPECT_EQ(replies.count(NAK), 1 + 4);  // the announcement's NAK and four bad blocks
-    EXPECT_EQ(replies.count(CAN), 1);
-    EXPECT_EQ(replies.back(), CAN);
-    // Good blocks came in between; the unit gave up after CAN and ended the transfer.
-    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes.left(4 * 128));
-    EXPECT_TRUE(panel0().contains("BAD DATA"));
-}
-
-TEST_F(UploadTest, BlockResentAfterALostAckIsWrittenOnce)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(3, 3)}};
-    c.duplicate = {{0, 1}};
-    QList<bool> ended;
-    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
-    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes);
-    EXPECT_EQ(panel0().filter("Received Packet No. 2").size(), 2);
-    EXPECT_TRUE(panel0().contains("Total Blocks Sent : 4"));
-}
-
-TEST_F(UploadTest, FileCutOffBeforeEotKeepsWhatArrived)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(3, 4)}};
-    c.cutLog = 0;
-    c.cutBlock = 2;
-    QList<bool> ended;
-    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
-    EXPECT_FALSE(ended[0]);
-    EXPECT_TRUE(panel0().contains("BAD DATA"));
-    EXPECT_FALSE(uploader.uploadFileOpen());
-    EXPECT_EQ(test::readFile(file("0_KVR_0471_" + stamp() + ".BIN")), c.logs[0].bytes.left(256));
-}
-
-TEST_F(UploadTest, EtxOnlyShowsItsStatus)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(1, 5)}};
-    c.sendEtx = true;
-    QList<bool> ended;
-    QObject::connect(&uploader, &Uploader::transferEnded, [&](bool complete) { ended.append(complete); });
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }, 10000));
-    EXPECT_TRUE(ended[0]);
-    const qsizetype etx = panel0().indexOf("ETX");
-    ASSERT_GE(etx, 0);
-    EXPECT_EQ(panel0()[etx - 1], "Total Blocks Sent : 1");
-    EXPECT_EQ(repliesOf(*sim), QByteArray() + ACK + ACK + NAK + ACK + ACK);  // nothing for ETX
-    EXPECT_FALSE(panel0().contains("BAD DATA"));
-}
-
-TEST_F(UploadTest, NonNumericFileNumberStopsTheTransfer)
-{
-    SimulatorConfig c;
-    c.logs = {{0, pattern(1, 6)}};
-    c.announcement = "A7";
-    c.replyTimeoutMs = 1000;
-    start(2, c);
-    ASSERT_TRUE(runUntil([&] { return simDone; }, 10000));
-    EXPECT_FALSE(simOk);
-    EXPECT_EQ(panel0().filter("'A7' is not a valid file number").size(), 1) << panel0().join('\n').toStdString();
-    EXPECT_TRUE(files().isEmpty());
-    EXPECT_EQ(repliesOf(*sim), QByteArray(1, ACK));  // the ENQ's ACK only
-    for (PacketFramer* f : {&uploader.ApdDataPacket1, &uploader.ApdDataPacket2, &uploader.ApdDataPacket3})
-        EXPECT_FALSE(f->Enabled());
 }
 
 TEST_F(UploadTest, Family5StoresOnlyHashLinesWithCrLf)
