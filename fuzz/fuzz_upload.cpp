@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same bytes in the largest pieces the port hands on store the same files. (Family 4
     // looks for "SAMPLING MODE" in the first piece of a line too long to hold, which the pieces
     // decide.)
-    if (family == 4 && stream.size() > kvr::Uploader::MaxLineLength) return 0;
+    if (family == 4 && stream.size() > kvr::UploadLink::MaxLineLength) return 0;
     ProtocolRig whole(family);
     whole.send(stream);
     end(whole, timeOut, false);
