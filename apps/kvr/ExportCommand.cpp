@@ -14,12 +14,9 @@ int cmdExport(const QStringList& args)
     CommandLine("export")
         .value("--format",
                [&](const OptionValue& v) {
-                   if (v.text == QLatin1String("netcdf"))
-                       options.format = kvr::ExportFormat::NetCdf;
-                   else if (v.text == QLatin1String("csv"))
-                       options.format = kvr::ExportFormat::Csv;
-                   else
-                       throw kvr::Error(QStringLiteral("--format must be netcdf or csv"));
+                   const auto format = kvr::exportFormatNamed(v.text);
+                   if (!format) throw kvr::Error(QStringLiteral("--format must be %1").arg(kvr::exportFormatNames()));
+                   options.format = *format;
                })
         .value("-o", [&](const OptionValue& v) { out = v.text; })
         .value("--lat", [&](const OptionValue& v) { options.latitude = v.number(-90, 90); })
