@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "CommandHelp.h"
 #include "core/Error.h"
@@ -35,7 +36,16 @@ int OptionValue::integer() const
     return value;
 }
 
-CommandLine::CommandLine(const char* command) : help_(*findCommandHelp(QLatin1String(command))) {}
+namespace {
+const CommandHelp& commandHelp(const char* command)
+{
+    const CommandHelp* help = findCommandHelp(QLatin1String(command));
+    if (!help) throw std::logic_error(std::string("the help has no command ") + command);
+    return *help;
+}
+}  // namespace
+
+CommandLine::CommandLine(const char* command) : help_(commandHelp(command)) {}
 
 CommandLine& CommandLine::flag(const char* option, std::function<void()> handler)
 {
