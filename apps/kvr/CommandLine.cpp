@@ -81,7 +81,9 @@ void CommandLine::requireRowMatches() const
     }
     for (const Handler& h : handlers_)
         if (std::none_of(help_.options.begin(), help_.options.end(),
-                         [&](const CommandOption& o) { return optionName(o) == h.option; }))
+                         [&](const CommandOption& o) { return optionName(o) == h.option; }) ||
+            std::count_if(handlers_.begin(), handlers_.end(), [&](const Handler& o) { return o.option == h.option; }) >
+                1)
             differ.append(h.option);
     if (bool(file_) != (help_.words.files > 0)) differ.append(QStringLiteral("FILE"));
     if (!differ.isEmpty())
