@@ -1,5 +1,7 @@
 #include "CommandHelp.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr CommandOption translateOptions[] = {
@@ -65,45 +67,61 @@ const CommandHelp commands[] = {
      "Opens FILE exactly as \"Open File\" does, with the settings of the program's folder, and\n"
      "prints the buffered rows: a heading line Date<TAB>Time<TAB>caption;unit..., then one line\n"
      "per row, oldest first. \"Invalid Data Format\" and other status texts go to standard error.\n",
-     {}},
-    {"translate", "[--family 2|7] [--lines N] [--overwrite] FILE.BIN", "translate a binary log in FILE's folder",
+     {},
+     {1, nullptr, StrayWord::Usage}},
+    {"translate",
+     "[--family 2|7] [--lines N] [--overwrite] FILE.BIN",
+     "translate a binary log in FILE's folder",
      "Turns a binary log into Header.Txt and the numbered output files (.000, .001, ...) in the\n"
      "log's folder.\n",
-     translateOptions},
-    {"upload", "--family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S]",
+     translateOptions,
+     {1, "--", StrayWord::Unexpected}},
+    {"upload",
+     "--family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S]",
      "upload from a unit into the data folder",
      "Runs the connect page's \"Next\" without windows: opens PORT, creates the folder of the day\n"
      "below the family's data folder and receives the unit's files. Block families are translated\n"
      "when the transfer ends. A text capture ends after --idle seconds without data or on Ctrl-C,\n"
      "which acts as \"Finished\". On Linux the account needs the dialout group to open a port.\n",
-     uploadOptions},
-    {"simulate", "[options]", "play an instrument unit on a pseudo-terminal",
+     uploadOptions,
+     {0, "-", StrayWord::UnknownOption}},
+    {"simulate",
+     "[options]",
+     "play an instrument unit on a pseudo-terminal",
      "Plays a KVR unit on a pseudo-terminal: prints the terminal's device path as the first line\n"
      "and starts sending once a program opens that device. Blocks and logs count from 0.\n",
-     simulateOptions},
+     simulateOptions,
+     {0, "-", StrayWord::UnknownOption}},
     {"export",
      "[--format netcdf|csv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] FILE",
      "write a whole data file as NetCDF or CSV",
      "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
      "NetCDF or as CSV. Rejected lines are listed as by read; the export goes on. The output is\n"
      "written under a temporary name and put in place only when complete.\n",
-     exportOptions},
-    {"plot", "[--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE",
+     exportOptions,
+     {1, "-", StrayWord::Unexpected}},
+    {"plot",
+     "[--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE",
      "draw the deployment graph of a whole data file",
      "Draws every chosen channel of the data file FILE in a lane of its own with its own axis\n"
      "against one time axis, from the whole file or the given range, as the Deployment Graph\n"
      "window does, without a display.\n",
-     plotOptions},
-    {"ports", "[--long]", "list the serial ports found (COMn<TAB>device)",
+     plotOptions,
+     {1, "-", StrayWord::Unexpected}},
+    {"ports",
+     "[--long]",
+     "list the serial ports found (COMn<TAB>device)",
      "Probes COM1 ... COM50 through the port map (Setup/comports.ini) with an exclusive open and\n"
      "prints one COMn<TAB>device line for each free port.\n",
-     portsOptions},
+     portsOptions,
+     {0, "-", StrayWord::Usage}},
     {"help",
      "[COMMAND]",
      "describe a command's options",
      "Prints what COMMAND takes and does, with its options; without COMMAND, every command with its\n"
      "arguments.\n",
-     {}},
+     {},
+     {1, nullptr, StrayWord::Usage}},
 };
 
 // Options start here, and so do summaries in the overview.
@@ -116,6 +134,14 @@ QString padded(const QString& left, int column)
 }
 
 }  // namespace
+
+QString optionName(const CommandOption& option)
+{
+    const char* space = std::strchr(option.name, ' ');
+    return QString::fromLatin1(option.name, space ? space - option.name : -1);
+}
+
+bool takesValue(const CommandOption& option) { return std::strchr(option.name, ' ') != nullptr; }
 
 const CommandHelp* findCommandHelp(const QString& name)
 {
@@ -130,8 +156,6 @@ QString usageLine(const CommandHelp& command)
     if (*command.arguments) line += QLatin1Char(' ') + QLatin1String(command.arguments);
     return line + QLatin1Char('\n');
 }
-
-QString usageLine(const char* name) { return usageLine(*findCommandHelp(QLatin1String(name))); }
 
 QString usageText()
 {

@@ -1,9 +1,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "CommandHelp.h"
+#include "CommandLine.h"
 #include "Commands.h"
-#include "OptionValues.h"
 #include "core/Error.h"
 #include "export/DeploymentExport.h"
 
@@ -12,38 +11,22 @@ int cmdExport(const QStringList& args)
     kvr::ExportOptions options;
     QString out;
     QString file;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--format")) {
-            const QString f = textOption(args, i, a);
-            if (f == QLatin1String("netcdf"))
-                options.format = kvr::ExportFormat::NetCdf;
-            else if (f == QLatin1String("csv"))
-                options.format = kvr::ExportFormat::Csv;
-            else
-                throw kvr::Error(QStringLiteral("--format must be netcdf or csv"));
-        } else if (a == QLatin1String("-o")) {
-            out = textOption(args, i, a);
-        } else if (a == QLatin1String("--lat")) {
-            options.latitude = numberOption(args, i, a, -90, 90);
-        } else if (a == QLatin1String("--lon")) {
-            options.longitude = numberOption(args, i, a, -180, 360);
-        } else if (a == QLatin1String("--depth")) {
-            options.depth = numberOption(args, i, a, -20, 12000);
-        } else if (a == QLatin1String("--utc-offset")) {
-            options.utcOffsetHours = numberOption(args, i, a, -14, 14);
-        } else if (a == QLatin1String("--overwrite")) {
-            options.overwrite = true;
-        } else if (a.startsWith(QLatin1Char('-')) || !file.isEmpty()) {
-            throw kvr::Error(QStringLiteral("export: unexpected argument \"%1\"").arg(a));
-        } else {
-            file = a;
-        }
-    }
-    if (file.isEmpty()) {
-        std::fputs(qPrintable(usageLine("export")), stderr);
-        return 2;
-    }
+    CommandLine("export")
+        .value("--format",
+               [&](const OptionValue& v) {
+                   const auto format = kvr::exportFormatNamed(v.text);
+                   if (!format) throw kvr::Error(QStringLiteral("--format must be %1").arg(kvr::exportFormatNames()));
+                   options.format = *format;
+               })
+        .value("-o", [&](const OptionValue& v) { out = v.text; })
+        .value("--lat", [&](const OptionValue& v) { options.latitude = v.number(-90, 90); })
+        .value("--lon", [&](const OptionValue& v) { options.longitude = v.number(-180, 360); })
+        .value("--depth", [&](const OptionValue& v) { options.depth = v.number(-20, 12000); })
+        .value("--utc-offset", [&](const OptionValue& v) { options.utcOffsetHours = v.number(-14, 14); })
+        .flag("--overwrite", [&] { options.overwrite = true; })
+        .file([&](const QString& name) { file = name; })
+        .read(args);
+    if (file.isEmpty()) throw UsageError();
     if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 

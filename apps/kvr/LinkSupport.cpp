@@ -5,8 +5,6 @@
 #include <QSocketNotifier>
 #include <csignal>
 
-#include "core/Error.h"
-
 namespace {
 int pipeFds[2] = {-1, -1};
 
@@ -39,22 +37,4 @@ StopSignals::~StopSignals()
 {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-}
-
-QString textArgument(const QStringList& args, qsizetype& i)
-{
-    if (i + 1 >= args.size()) throw kvr::Error(args[i] + QStringLiteral(" needs a value"));
-    return args[++i];
-}
-
-int intArgument(const QStringList& args, qsizetype& i, int min, int max)
-{
-    const QString name = args[i];
-    const QString text = textArgument(args, i);
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < min || value > max)
-        throw kvr::Error(
-            QStringLiteral("%1: \"%2\" is not a whole number from %3 to %4").arg(name, text).arg(min).arg(max));
-    return value;
 }

@@ -20,8 +20,3 @@ Q_SIGNALS:
 private:
     QSocketNotifier* notifier_ = nullptr;
 };
-
-// The value after option args[i] as a whole number within [min, max]; advances i.
-int intArgument(const QStringList& args, qsizetype& i, int min, int max);
-// The value after option args[i]; advances i.
-QString textArgument(const QStringList& args, qsizetype& i);

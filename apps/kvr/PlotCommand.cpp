@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "CommandHelp.h"
+#include "CommandLine.h"
 #include "Commands.h"
-#include "OptionValues.h"
 #include "core/DateTimeFormat.h"
 #include "core/Error.h"
 #include "datafiles/DeploymentData.h"
@@ -16,15 +15,15 @@
 namespace {
 // A time of the instrument's clock as the program writes it (dd/mm/yyyy hh:mm:ss) or as ISO
 // 8601 without a zone.
-double timeOption(const QStringList& args, qsizetype& i, const QString& name)
+double timeValue(const OptionValue& v)
 {
-    const QString text = textOption(args, i, name);
+    const QString& text = v.text;
     if (const auto dt = kvr::parseDateTime(text)) {
         const double day = std::trunc(*dt);
         return kvr::deploymentTime(day, *dt - day);
     }
     QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!iso.isValid()) throw kvr::Error(QStringLiteral("%1: \"%2\" is not a date and time").arg(name, text));
+    if (!iso.isValid()) throw kvr::Error(QStringLiteral("%1: \"%2\" is not a date and time").arg(v.option, text));
     iso.setTimeSpec(Qt::UTC);
     return double(iso.toMSecsSinceEpoch()) / 1000.0;
 }
@@ -56,38 +55,27 @@ int cmdPlot(const QStringList& args)
     std::optional<double> from, to;
     int width = 1600, height = 900;
     bool overlay = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--channels")) {
-            channels = textOption(args, i, a);
-        } else if (a == QLatin1String("--from")) {
-            from = timeOption(args, i, a);
-        } else if (a == QLatin1String("--to")) {
-            to = timeOption(args, i, a);
-        } else if (a == QLatin1String("--size")) {
-            const QString size = textOption(args, i, a);
-            const QStringList wh = size.split(QLatin1Char('x'));
-            bool okW = false, okH = false;
-            if (wh.size() == 2) {
-                width = wh[0].toInt(&okW);
-                height = wh[1].toInt(&okH);
-            }
-            if (!okW || !okH || width < 100 || height < 100 || width > 20000 || height > 20000)
-                throw kvr::Error(QStringLiteral("--size: \"%1\" is not WxH with 100 to 20000 pixels each").arg(size));
-        } else if (a == QLatin1String("--overlay")) {
-            overlay = true;
-        } else if (a == QLatin1String("-o")) {
-            out = textOption(args, i, a);
-        } else if (a.startsWith(QLatin1Char('-')) || !file.isEmpty()) {
-            throw kvr::Error(QStringLiteral("plot: unexpected argument \"%1\"").arg(a));
-        } else {
-            file = a;
-        }
-    }
-    if (file.isEmpty() || out.isEmpty()) {
-        std::fputs(qPrintable(usageLine("plot")), stderr);
-        return 2;
-    }
+    CommandLine("plot")
+        .value("--channels", [&](const OptionValue& v) { channels = v.text; })
+        .value("--from", [&](const OptionValue& v) { from = timeValue(v); })
+        .value("--to", [&](const OptionValue& v) { to = timeValue(v); })
+        .value("--size",
+               [&](const OptionValue& v) {
+                   const QStringList wh = v.text.split(QLatin1Char('x'));
+                   bool okW = false, okH = false;
+                   if (wh.size() == 2) {
+                       width = wh[0].toInt(&okW);
+                       height = wh[1].toInt(&okH);
+                   }
+                   if (!okW || !okH || width < 100 || height < 100 || width > 20000 || height > 20000)
+                       throw kvr::Error(
+                           QStringLiteral("--size: \"%1\" is not WxH with 100 to 20000 pixels each").arg(v.text));
+               })
+        .flag("--overlay", [&] { overlay = true; })
+        .value("-o", [&](const OptionValue& v) { out = v.text; })
+        .file([&](const QString& name) { file = name; })
+        .read(args);
+    if (file.isEmpty() || out.isEmpty()) throw UsageError();
     if (!kvr::ui::pictureFormat(out)) throw kvr::Error(QStringLiteral("-o: name a .png, .pdf or .svg file"));
 
     kvr::DataReadReport report;

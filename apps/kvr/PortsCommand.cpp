@@ -1,18 +1,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "CommandHelp.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "core/ComPorts.h"
 
 int cmdPorts(const QStringList& args)
 {
-    const bool longForm = args == QStringList{QStringLiteral("--long")};
-    if (!args.isEmpty() && !longForm) {
-        std::fputs(qPrintable(usageLine("ports")), stderr);
-        return 2;
-    }
+    bool longForm = false;
+    CommandLine("ports").flag("--long", [&] { longForm = true; }).read(args);
     ConsoleHost console;
     kvr::setHost(&console);
     const QList<kvr::PortInfo> ports = kvr::probeComPorts();

@@ -1,8 +1,9 @@
 #include <QByteArray>
 #include <QScopeGuard>
 #include <cstdio>
+#include <optional>
 
-#include "CommandHelp.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "core/AppState.h"
@@ -79,14 +80,13 @@ QByteArray rowsText()
 
 int cmdRead(const QStringList& args)
 {
-    if (args.size() != 1) {
-        std::fputs(qPrintable(usageLine("read")), stderr);
-        return 2;
-    }
+    std::optional<QString> file;
+    CommandLine("read").file([&](const QString& name) { file = name; }).read(args);
+    if (!file) throw UsageError();
     ReadHost console;
     kvr::setHost(&console);
     const auto unset = qScopeGuard([] { kvr::setHost(nullptr); });
-    printRejects(args.first(), kvr::FileOpen1Accept(args.first()));
+    printRejects(*file, kvr::FileOpen1Accept(*file));
     const QByteArray text = rowsText();
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);

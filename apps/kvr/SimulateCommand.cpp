@@ -2,6 +2,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "LinkSupport.h"
 #include "core/Error.h"
@@ -19,16 +20,16 @@ QByteArray readAll(const QString& path)
 }
 
 // "L:B,L:B" -> (log, block) pairs.
-QSet<QPair<int, int>> blockList(const QString& option, const QString& text)
+QSet<QPair<int, int>> blockList(const OptionValue& v)
 {
     QSet<QPair<int, int>> out;
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item : v.text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         bool ok1 = false, ok2 = false;
         const int log = parts.size() == 2 ? parts[0].toInt(&ok1) : 0;
         const int block = parts.size() == 2 ? parts[1].toInt(&ok2) : 0;
         if (!ok1 || !ok2 || log < 0 || block < 0)
-            throw kvr::Error(QStringLiteral("%1: \"%2\" is not LOG:BLOCK").arg(option, item));
+            throw kvr::Error(QStringLiteral("%1: \"%2\" is not LOG:BLOCK").arg(v.option, item));
         out.insert({log, block});
     }
     return out;
@@ -44,53 +45,39 @@ int cmdSimulate(const QStringList& args)
     config.family = 0;
     config.baud = -1;
     int syntheticBlocks = 4;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--family")) {
-            config.family = intArgument(args, i, 1, kvr::FamilyCount);
-        } else if (a == QLatin1String("--baud")) {
-            config.baud = intArgument(args, i, 0, 4000000);
-        } else if (a == QLatin1String("--log")) {
-            // FILE, or N=FILE to announce it as file N.
-            const QString value = textArgument(args, i);
-            const qsizetype eq = value.indexOf(QLatin1Char('='));
-            bool ok = false;
-            const int number = eq > 0 ? value.left(eq).toInt(&ok) : 0;
-            kvr::SimulatedLog log;
-            log.number = ok ? number : int(config.logs.size());
-            log.bytes = readAll(ok ? value.mid(eq + 1) : value);
-            config.logs.append(log);
-        } else if (a == QLatin1String("--blocks")) {
-            syntheticBlocks = intArgument(args, i, 1, 100000);
-        } else if (a == QLatin1String("--capture")) {
-            config.capture = readAll(textArgument(args, i));
-        } else if (a == QLatin1String("--bad-checksum")) {
-            config.badChecksum = blockList(a, textArgument(args, i));
-        } else if (a == QLatin1String("--duplicate")) {
-            config.duplicate = blockList(a, textArgument(args, i));
-        } else if (a == QLatin1String("--cut")) {
-            const auto at = blockList(a, textArgument(args, i));
-            if (at.size() != 1) throw kvr::Error(QStringLiteral("--cut takes one LOG:BLOCK"));
-            config.cutLog = at.begin()->first;
-            config.cutBlock = at.begin()->second;
-        } else if (a == QLatin1String("--silence-after")) {
-            config.silenceAfterBlocks = intArgument(args, i, 0, 1000000);
-        } else if (a == QLatin1String("--etx")) {
-            config.sendEtx = true;
-        } else if (a == QLatin1String("--announce")) {
-            config.announcement = textArgument(args, i).toLatin1();
-        } else if (a == QLatin1String("--start-delay")) {
-            config.startDelayMs = intArgument(args, i, 0, 600000);
-        } else if (a == QLatin1String("--stall-after-line")) {
-            config.stallAfterLine = intArgument(args, i, 0, 100000000);
-        } else if (a == QLatin1String("--stall")) {
-            config.stallMs = intArgument(args, i, 0, 3600000);
-        } else if (a == QLatin1String("--cut-after-bytes")) {
-            config.cutAfterBytes = intArgument(args, i, 0, 2000000000);
-        } else {
-            throw kvr::Error(QStringLiteral("simulate: unknown option \"%1\"").arg(a));
-        }
-    }
+    CommandLine("simulate")
+        .value("--family", [&](const OptionValue& v) { config.family = v.wholeNumber(1, kvr::FamilyCount); })
+        .value("--baud", [&](const OptionValue& v) { config.baud = v.wholeNumber(0, 4000000); })
+        .value("--log",
+               [&](const OptionValue& v) {
+                   // FILE, or N=FILE to announce it as file N.
+                   const qsizetype eq = v.text.indexOf(QLatin1Char('='));
+                   bool ok = false;
+                   const int number = eq > 0 ? v.text.left(eq).toInt(&ok) : 0;
+                   kvr::SimulatedLog log;
+                   log.number = ok ? number : int(config.logs.size());
+                   log.bytes = readAll(ok ? v.text.mid(eq + 1) : v.text);
+                   config.logs.append(log);
+               })
+        .value("--blocks", [&](const OptionValue& v) { syntheticBlocks = v.wholeNumber(1, 100000); })
+        .value("--capture", [&](const OptionValue& v) { config.capture = readAll(v.text); })
+        .value("--bad-checksum", [&](const OptionValue& v) { config.badChecksum = blockList(v); })
+        .value("--duplicate", [&](const OptionValue& v) { config.duplicate = blockList(v); })
+        .value("--cut",
+               [&](const OptionValue& v) {
+                   const auto at = blockList(v);
+                   if (at.size() != 1) throw kvr::Error(QStringLiteral("--cut takes one LOG:BLOCK"));
+                   config.cutLog = at.begin()->first;
+                   config.cutBlock = at.begin()->second;
+               })
+        .value("--silence-after", [&](const OptionValue& v) { config.silenceAfterBlocks = v.wholeNumber(0, 1000000); })
+        .flag("--etx", [&] { config.sendEtx = true; })
+        .value("--announce", [&](const OptionValue& v) { config.announcement = v.text.toLatin1(); })
+        .value("--start-delay", [&](const OptionValue& v) { config.startDelayMs = v.wholeNumber(0, 600000); })
+        .value("--stall-after-line", [&](const OptionValue& v) { config.stallAfterLine = v.wholeNumber(0, 100000000); })
+        .value("--stall", [&](const OptionValue& v) { config.stallMs = v.wholeNumber(0, 3600000); })
+        .value("--cut-after-bytes", [&](const OptionValue& v) { config.cutAfterBytes = v.wholeNumber(0, 2000000000); })
+        .read(args);
     if (config.family == 0) throw kvr::Error(QStringLiteral("simulate: --family is required"));
     const kvr::FamilyInfo& info = kvr::familyInfo(config.family);
     if (config.baud < 0) config.baud = info.defaultBaud;

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <cstdio>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "core/AppState.h"
@@ -53,15 +54,6 @@ int indexFromName(const QString& name)
     return index;
 }
 
-int intOption(const QStringList& args, qsizetype& i, const QString& name)
-{
-    if (i + 1 >= args.size()) throw kvr::Error(name + QStringLiteral(" needs a value"));
-    bool ok = false;
-    const int value = args[++i].toInt(&ok);
-    if (!ok) throw kvr::Error(QStringLiteral("%1: \"%2\" is not a whole number").arg(name, args[i]));
-    return value;
-}
-
 }  // namespace
 
 int cmdTranslate(const QStringList& args)
@@ -70,24 +62,23 @@ int cmdTranslate(const QStringList& args)
     int lines = 16360;
     bool overwrite = false;
     QString file;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--family")) {
-            family = intOption(args, i, a);
-            if (!logFamilies().contains(family))
-                throw kvr::Error(QStringLiteral("--family must be %1").arg(eitherOf(false)));
-        } else if (a == QLatin1String("--lines")) {
-            lines = intOption(args, i, a);
-            // 0 would make one file per record.
-            if (lines < 1 || lines > 99999) throw kvr::Error(QStringLiteral("--lines must lie between 1 and 99999"));
-        } else if (a == QLatin1String("--overwrite")) {
-            overwrite = true;
-        } else if (a.startsWith(QLatin1String("--")) || !file.isEmpty()) {
-            throw kvr::Error(QStringLiteral("translate: unexpected argument \"%1\"").arg(a));
-        } else {
-            file = a;
-        }
-    }
+    CommandLine("translate")
+        .value("--family",
+               [&](const OptionValue& v) {
+                   family = v.integer();
+                   if (!logFamilies().contains(family))
+                       throw kvr::Error(QStringLiteral("--family must be %1").arg(eitherOf(false)));
+               })
+        .value("--lines",
+               [&](const OptionValue& v) {
+                   lines = v.integer();
+                   // 0 would make one file per record.
+                   if (lines < 1 || lines > 99999)
+                       throw kvr::Error(QStringLiteral("--lines must lie between 1 and 99999"));
+               })
+        .flag("--overwrite", [&] { overwrite = true; })
+        .file([&](const QString& name) { file = name; })
+        .read(args);
     if (file.isEmpty()) throw kvr::Error(QStringLiteral("translate: name the binary log (FILE.BIN)"));
 
     const QFileInfo info(kvr::platform::absoluteFileName(file));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ConsoleHost.h"
 #include "LinkSupport.h"
@@ -47,24 +48,14 @@ int cmdUpload(const QStringList& args)
     int baud = 0;
     int idleSeconds = 0;
     UploadHost console;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--family")) {
-            family = intArgument(args, i, 1, kvr::FamilyCount);
-        } else if (a == QLatin1String("--port")) {
-            port = textArgument(args, i);
-        } else if (a == QLatin1String("--baud")) {
-            baud = intArgument(args, i, 50, 4000000);
-        } else if (a == QLatin1String("--lines")) {
-            console.linesPerFile = intArgument(args, i, 1, 99999);
-        } else if (a == QLatin1String("--overwrite")) {
-            console.overwrite = true;
-        } else if (a == QLatin1String("--idle")) {
-            idleSeconds = intArgument(args, i, 1, 86400);
-        } else {
-            throw kvr::Error(QStringLiteral("upload: unknown option \"%1\"").arg(a));
-        }
-    }
+    CommandLine("upload")
+        .value("--family", [&](const OptionValue& v) { family = v.wholeNumber(1, kvr::FamilyCount); })
+        .value("--port", [&](const OptionValue& v) { port = v.text; })
+        .value("--baud", [&](const OptionValue& v) { baud = v.wholeNumber(50, 4000000); })
+        .value("--lines", [&](const OptionValue& v) { console.linesPerFile = v.wholeNumber(1, 99999); })
+        .flag("--overwrite", [&] { console.overwrite = true; })
+        .value("--idle", [&](const OptionValue& v) { idleSeconds = v.wholeNumber(1, 86400); })
+        .read(args);
     if (family == 0) throw kvr::Error(QStringLiteral("upload: --family is required"));
     if (port.isEmpty()) throw kvr::Error(QStringLiteral("upload: --port is required (COMn or a device path)"));
     const kvr::FamilyInfo& info = kvr::familyInfo(family);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CommandHelp.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "core/Error.h"
 #include "core/Platform.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
         if (command == QLatin1String("ports")) return cmdPorts(args);
         if (command == QLatin1String("export")) return cmdExport(args);
         if (command == QLatin1String("plot")) return cmdPlot(args);
+    } catch (const UsageError&) {
+        print(usageLine(*findCommandHelp(command)), stderr);
+        return 2;
     } catch (const kvr::Error& e) {
         std::fprintf(stderr, "kvr: %s\n", e.text().toLocal8Bit().constData());
         return 1;

@@ -1,70 +1,21 @@
 #include "export/DeploymentExport.h"
 
-#include <hdf5.h>
-#include <netcdf.h>
-
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
-#include <deque>
-#include <exception>
-#include <limits>
-#include <mutex>
-#include <thread>
-
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/OutputFile.h"
 #include "core/Platform.h"
-#include "export/CfChannels.h"
+#include "export/CsvWriter.h"
+#include "export/DeploymentWriter.h"
+#include "export/NetCdfWriter.h"
+#include "export/WriterThread.h"
 
 namespace kvr {
 
 namespace {
-// Days since 01/01/1970 to the civil date (proleptic Gregorian), without a calendar object per
-// row: exports write millions of times.
-void civilFromDays(qint64 z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-void appendIsoUtc(QByteArray& out, double seconds)
-{
-    const qint64 ms = std::llround(seconds * 1000.0);
-    const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86400000 - 1) / 86400000);
-    qint64 rest = ms - day * 86400000;
-    int y, m, d;
-    civilFromDays(day, y, m, d);
-    char buf[40];
-    const int hh = int(rest / 3600000), mm = int(rest / 60000 % 60), ss = int(rest / 1000 % 60),
-              frac = int(rest % 1000);
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, hh, mm, ss);
-    if (frac) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", frac);
-    buf[n++] = 'Z';
-    out.append(buf, n);
-}
-
-void appendNumber(QByteArray& out, double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr - buf);
-}
+const ExportFormatInfo formats[] = {
+    {ExportFormat::NetCdf, "netcdf", ".nc", openNetCdfWriter},
+    {ExportFormat::Csv, "csv", ".csv", openCsvWriter},
+};
 
 QString existsText(const QString& path)
 {
@@ -90,439 +41,6 @@ void writeInPlace(const QString& path, const QString& input, bool overwrite, Wri
     orThrow(out.commit(), path);
 }
 
-// Takes a file's rows block by block, in file order, and ends the file with what only the
-// whole file tells.
-class DeploymentWriter {
-public:
-    virtual ~DeploymentWriter() = default;
-    virtual void append(const DeploymentData& block) = 0;
-    // facts: the file's name, family and channels (no rows needed).
-    virtual void finish(const DeploymentData& facts) = 0;
-};
-
-class CsvWriter : public DeploymentWriter {
-public:
-    CsvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options)
-        : file_(file), shownName_(shownName), options_(options)
-    {
-        out_.reserve(1 << 20);
-    }
-    void append(const DeploymentData& block) override
-    {
-        header(block);
-        for (qsizetype r = 0; r < block.rowCount(); ++r) {
-            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], options_.utcOffsetHours));
-            for (const auto& column : block.values) {
-                out_ += ',';
-                if (!std::isnan(column[size_t(r)])) appendNumber(out_, column[size_t(r)]);
-            }
-            out_ += '\n';
-            if (out_.size() > (1 << 20) - 4096) flush();
-        }
-    }
-    void finish(const DeploymentData& facts) override
-    {
-        header(facts);
-        flush();
-        if (!file_.flush()) failed();
-    }
-
-private:
-    void header(const DeploymentData& data)
-    {
-        if (headed_) return;
-        headed_ = true;
-        out_ += "time (UTC)";
-        for (int c = 0; c < data.channelCount(); ++c) {
-            out_ += ',';
-            out_ += data.captions[c].toUtf8();
-            if (!data.units[c].isEmpty()) out_ += " (" + data.units[c].toUtf8() + ')';
-        }
-        out_ += '\n';
-    }
-    void flush()
-    {
-        // A write cut short (a full disk) gives no reason; the next one fails with it.
-        for (qsizetype done = 0; done < out_.size();) {
-            const qint64 n = file_.device().write(out_.constData() + done, out_.size() - done);
-            if (n <= 0) failed();
-            done += n;
-        }
-        out_.clear();
-    }
-    [[noreturn]] void failed()
-    {
-        throw Error(QStringLiteral("Cannot write \"%1\": %2.").arg(shownName_, file_.writeError()));
-    }
-
-    OutputFile& file_;
-    QString shownName_;
-    const ExportOptions& options_;
-    QByteArray out_;
-    bool headed_ = false;
-};
-
-// The HDF5 library under NetCDF prints its whole error stack to standard error at every
-// failure, and its setting is per thread: each thread that writes turns it off, the program's
-// own message says what failed.
-void quietHdf5()
-{
-    // Nor does the library clean up as the process ends: a file let go after a failed write
-    // (see NcFile) would crash it there. Files are closed before.
-    static const bool noCleanUp = H5dont_atexit() >= 0;
-    thread_local const bool quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
-    Q_UNUSED(noCleanUp);
-    Q_UNUSED(quiet);
-}
-
-class NcFile {
-public:
-    // file: where the library writes; shownName: the name the operator knows it by.
-    NcFile(const QString& file, const QString& shownName) : file_(file), path_(shownName)
-    {
-        quietHdf5();
-        errno = 0;
-        // A block fills a chunk, which is to go to the file at once: a chunk cache would hold
-        // every chunk of the file until it is closed. (The library's setting for the variables
-        // it creates next; per variable it comes too late.)
-        check(nc_set_chunk_cache(0, 0, 1.0f));
-        check(nc_create(platform::fileNameBytes(file).constData(), NC_CLOBBER | NC_NETCDF4 | NC_CLASSIC_MODEL, &id_));
-    }
-    // A file that was not finished is abandoned: a close would first write out what the
-    // library holds, fail as before and leave the file open in the library, which then
-    // crashes as the process ends.
-    ~NcFile()
-    {
-        if (id_ >= 0) abandon();
-    }
-    int id() const { return id_; }
-    // The library says only "HDF error" when the disk is full: the system's reason, when a
-    // call since the last clearing of errno left one, says what to do about it.
-    void check(int status) const
-    {
-        if (status == NC_NOERR) return;
-        failed_ = true;
-        QString reason = QString::fromUtf8(nc_strerror(status));
-        if (status < 0 && errno != 0)
-            reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        throw Error(QStringLiteral("Cannot write the NetCDF file \"%1\": %2.").arg(path_, reason));
-    }
-    void text(int var, const char* name, const QString& value) const
-    {
-        const QByteArray v = value.toUtf8();
-        check(nc_put_att_text(id_, var, name, size_t(v.size()), v.constData()));
-    }
-    void number(int var, const char* name, double value) const
-    {
-        check(nc_put_att_double(id_, var, name, NC_DOUBLE, 1, &value));
-    }
-    int variable(const char* name, nc_type type, std::initializer_list<int> dims) const
-    {
-        int var = -1;
-        const std::vector<int> d(dims);
-        check(nc_def_var(id_, name, type, int(d.size()), d.data(), &var));
-        return var;
-    }
-    void close()
-    {
-        const int status = nc_close(id_);
-        if (status != NC_NOERR) {
-            const int error = errno;  // the reason, for check
-            abandon();
-            errno = error;
-        }
-        id_ = -1;
-        check(status);
-    }
-
-private:
-    // A file that is not finished is not wanted. After a failed write the library cannot close
-    // it: its close writes out what it holds, fails again, and then crashes (at once, or as the
-    // process ends). Such a file is let go instead: the library's descriptors of it are pointed
-    // at the null device, so that its space comes free once its name is removed.
-    void abandon()
-    {
-        if (failed_)
-            platform::detachDescriptors(file_);
-        else
-            nc_abort(id_);
-        id_ = -1;
-    }
-    QString file_;
-    QString path_;
-    int id_ = -1;
-    mutable bool failed_ = false;  // a call failed: the file cannot be closed
-};
-
-QString isoText(double seconds)
-{
-    QByteArray out;
-    appendIsoUtc(out, seconds);
-    return QString::fromLatin1(out);
-}
-
-// Rows go out as they come: the time dimension is unlimited and every variable is stored in
-// chunks, so a file of any length is written without holding it; what only the whole file
-// tells (its time coverage, the serial number) goes into the global attributes at the end.
-class NetCdfWriter : public DeploymentWriter {
-public:
-    NetCdfWriter(const QString& file, const QString& shownName, const ExportOptions& options)
-        : nc_(file, shownName), options_(options)
-    {
-    }
-
-    void append(const DeploymentData& block) override
-    {
-        if (block.rowCount() == 0) return;
-        quietHdf5();
-        errno = 0;
-        define(block);
-        const size_t start = rows_, count = size_t(block.rowCount());
-        std::vector<double> utc(count);
-        for (size_t r = 0; r < count; ++r) utc[r] = utcSeconds(block.times[r], options_.utcOffsetHours);
-        nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc.data()));
-        for (size_t c = 0; c < channelVars_.size(); ++c)
-            nc_.check(nc_put_vara_double(nc_.id(), channelVars_[c], &start, &count, block.values[c].data()));
-        for (const double t : utc) {
-            if (rows_ > 0 && !(t > latest_)) increasing_ = false;
-            earliest_ = rows_ == 0 ? t : std::min(earliest_, t);
-            latest_ = rows_ == 0 ? t : std::max(latest_, t);
-            ++rows_;
-        }
-    }
-
-    void finish(const DeploymentData& facts) override
-    {
-        errno = 0;
-        define(facts);
-        nc_.check(nc_redef(nc_.id()));
-        // CF wants a coordinate variable strictly increasing. Rows that repeat a time or step
-        // back (a clock set on deck) stay in the order recorded; time then is a plain variable
-        // along a sample dimension, the series' auxiliary coordinate as every variable's
-        // "coordinates" says.
-        if (!increasing_) nc_.check(nc_rename_dim(nc_.id(), timeDim_, SampleDimension));
-        globals(facts);
-        nc_.check(nc_enddef(nc_.id()));
-        nc_.close();
-    }
-
-private:
-    // The dimensions and variables, from the file's channels; once.
-    void define(const DeploymentData& data)
-    {
-        if (defined_) return;
-        defined_ = true;
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        int nameDim = -1;
-        nc_.check(nc_def_dim(nc_.id(), "time", NC_UNLIMITED, &timeDim_));
-        // The first block holds every row of a short file: its chunks are no longer than it.
-        chunkRows_ = size_t(std::clamp<qsizetype>(data.rowCount(), 1, ExportBlockRows));
-        const QByteArray id = instrumentId(data).toUtf8();
-        nc_.check(nc_def_dim(nc_.id(), "name_strlen", size_t(id.size()), &nameDim));
-
-        QStringList taken = {QStringLiteral("time"), QStringLiteral("instrument"), QStringLiteral("lat"),
-                             QStringLiteral("lon"),  QStringLiteral("depth"),      QLatin1String(SampleDimension)};
-        QString coordinates;
-        std::vector<std::pair<int, double>> scalars;
-        auto scalar = [&](const char* name, double value, const char* standardName, const char* units,
-                          const char* axis) {
-            const int v = nc_.variable(name, NC_DOUBLE, {});
-            nc_.text(v, "standard_name", QLatin1String(standardName));
-            nc_.text(v, "long_name", QLatin1String(standardName));
-            nc_.text(v, "units", QLatin1String(units));
-            nc_.text(v, "axis", QLatin1String(axis));
-            if (std::strcmp(name, "depth") == 0) nc_.text(v, "positive", QStringLiteral("down"));
-            coordinates += QLatin1String(name) + QLatin1Char(' ');
-            timeseriesVariables_.append(QLatin1String(name));
-            scalars.emplace_back(v, value);
-        };
-
-        timeVar_ = series("time");
-        nc_.text(timeVar_, "standard_name", QStringLiteral("time"));
-        nc_.text(timeVar_, "long_name", QStringLiteral("time"));
-        nc_.text(timeVar_, "units", QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
-        nc_.text(timeVar_, "calendar", QStringLiteral("proleptic_gregorian"));
-        nc_.text(timeVar_, "axis", QStringLiteral("T"));
-        nc_.text(timeVar_, "comment",
-                 QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
-                     .arg(QString::fromLatin1(shortestNumberText(-options_.utcOffsetHours))));
-
-        if (options_.latitude) scalar("lat", *options_.latitude, "latitude", "degrees_north", "Y");
-        if (options_.longitude) scalar("lon", *options_.longitude, "longitude", "degrees_east", "X");
-        if (options_.depth) scalar("depth", *options_.depth, "depth", "m", "Z");
-
-        const int idVar = nc_.variable("instrument", NC_CHAR, {nameDim});
-        nc_.text(idVar, "cf_role", QStringLiteral("timeseries_id"));
-        nc_.text(idVar, "long_name", QStringLiteral("instrument identifier"));
-        coordinates += QStringLiteral("instrument");
-
-        for (int c = 0; c < data.channelCount(); ++c) {
-            CfChannel cf = cfChannel(data.captions[c], data.units[c]);
-            QString name = cf.name;
-            for (int k = c + 1; taken.contains(name); ++k) name = cf.name + QLatin1Char('_') + QString::number(k);
-            taken.append(name);
-            const int v = series(name.toLatin1().constData());
-            nc_.check(nc_put_att_double(nc_.id(), v, "_FillValue", NC_DOUBLE, 1, &nan));
-            nc_.text(v, "long_name", cf.longName);
-            nc_.text(v, "units", cf.units);
-            if (!cf.standardName.isEmpty()) nc_.text(v, "standard_name", cf.standardName);
-            nc_.text(v, "instrument_caption", data.captions[c]);
-            nc_.text(v, "instrument_units", data.units[c]);
-            nc_.text(v, "coordinates", QStringLiteral("time ") + coordinates);
-            channelVars_.push_back(v);
-        }
-        nc_.check(nc_enddef(nc_.id()));
-
-        nc_.check(nc_put_var_text(nc_.id(), idVar, id.constData()));
-        for (const auto& [v, value] : scalars) nc_.check(nc_put_var_double(nc_.id(), v, &value));
-    }
-
-    // A variable along time, in chunks of a block's length at most.
-    int series(const char* name)
-    {
-        const int v = nc_.variable(name, NC_DOUBLE, {timeDim_});
-        nc_.check(nc_def_var_chunking(nc_.id(), v, NC_CHUNKED, &chunkRows_));
-        // Every value is written: filling the chunks first would write them twice.
-        nc_.check(nc_def_var_fill(nc_.id(), v, NC_NOFILL, nullptr));
-        return v;
-    }
-
-    QString instrumentId(const DeploymentData& data) const
-    {
-        const FamilyInfo& family = familyInfo(data.family);
-        const QString sourceName = QFileInfo(data.fileName).fileName();
-        return data.serialNumber.isEmpty()
-                   ? QLatin1String(family.code) + QLatin1Char(' ') + QFileInfo(sourceName).completeBaseName()
-                   : QLatin1String(family.code) + QStringLiteral(" SN ") + data.serialNumber;
-    }
-
-    void globals(const DeploymentData& data)
-    {
-        const FamilyInfo& family = familyInfo(data.family);
-        const QString familyName = QLatin1String(family.caption);
-        const QString sourceName = QFileInfo(data.fileName).fileName();
-        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        const int g = NC_GLOBAL;
-        nc_.text(g, "Conventions", QStringLiteral("CF-1.8, ACDD-1.3"));
-        nc_.text(g, "featureType", QStringLiteral("timeSeries"));
-        nc_.text(g, "cdm_data_type", QStringLiteral("TimeSeries"));
-        nc_.text(g, "cdm_timeseries_variables", timeseriesVariables_.join(QLatin1Char(',')));
-        nc_.text(g, "title", QStringLiteral("%1 time series from %2").arg(familyName, sourceName));
-        nc_.text(g, "summary",
-                 QStringLiteral("Every sample of the %1 data file %2, as recorded.").arg(familyName, sourceName));
-        nc_.text(g, "instrument", familyName);
-        nc_.text(g, "instrument_family", familyName);
-        nc_.text(g, "instrument_family_code", QLatin1String(family.code));
-        if (!data.serialNumber.isEmpty()) nc_.text(g, "instrument_serial_number", data.serialNumber);
-        nc_.text(g, "source", QStringLiteral("%1 data file").arg(familyName));
-        nc_.text(g, "source_file", sourceName);
-        nc_.text(g, "date_created", now);
-        nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
-        nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours);
-        if (rows_ > 0) {
-            nc_.text(g, "time_coverage_start", isoText(earliest_));
-            nc_.text(g, "time_coverage_end", isoText(latest_));
-        }
-        if (options_.latitude) {
-            nc_.number(g, "geospatial_lat_min", *options_.latitude);
-            nc_.number(g, "geospatial_lat_max", *options_.latitude);
-        }
-        if (options_.longitude) {
-            nc_.number(g, "geospatial_lon_min", *options_.longitude);
-            nc_.number(g, "geospatial_lon_max", *options_.longitude);
-        }
-        if (options_.depth) {
-            nc_.number(g, "geospatial_vertical_min", *options_.depth);
-            nc_.number(g, "geospatial_vertical_max", *options_.depth);
-            nc_.text(g, "geospatial_vertical_positive", QStringLiteral("down"));
-        }
-    }
-
-    static constexpr const char* SampleDimension = "obs";
-
-    NcFile nc_;
-    const ExportOptions& options_;
-    bool defined_ = false;
-    int timeDim_ = -1;
-    size_t chunkRows_ = ExportBlockRows;
-    int timeVar_ = -1;
-    std::vector<int> channelVars_;
-    QStringList timeseriesVariables_ = {QStringLiteral("instrument")};
-    size_t rows_ = 0;
-    double earliest_ = 0, latest_ = 0;
-    bool increasing_ = true;
-};
-
-// Hands blocks to a writer on a thread of its own, so the next block is read while one is
-// written; at most a few blocks wait. A writer's failure comes back to the reading side at
-// its next block or at the end.
-class WriterThread {
-public:
-    explicit WriterThread(DeploymentWriter& writer) : writer_(writer), thread_([this] { run(); }) {}
-    ~WriterThread()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    void append(DeploymentData& block)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queue_.size() < MaxWaiting || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        queue_.push_back(block.takeRows());
-        changed_.notify_all();
-    }
-    // Waits until every block is written, then finishes the file here.
-    void finish(const DeploymentData& facts)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        lock.unlock();
-        writer_.finish(facts);
-    }
-
-private:
-    static constexpr size_t MaxWaiting = 3;
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
-            if (stop_) return;  // finished, or the read failed: what waits is not needed
-            DeploymentData block = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-            changed_.notify_all();
-            lock.unlock();
-            std::exception_ptr failure;
-            try {
-                writer_.append(block);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            lock.lock();
-            busy_ = false;
-            failure_ = failure;
-            changed_.notify_all();
-            if (failure_) return;
-        }
-    }
-
-    DeploymentWriter& writer_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<DeploymentData> queue_;
-    std::exception_ptr failure_;
-    bool busy_ = false;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 void requireKnownFamily(const DeploymentData& data)
 {
     if (!isValidFamily(data.family))
@@ -534,16 +52,32 @@ template <typename Write>
 void exportTo(const QString& input, const QString& path, const ExportOptions& options, Write write)
 {
     writeInPlace(path, input, options.overwrite, [&](OutputFile& out) {
-        if (options.format == ExportFormat::Csv) {
-            CsvWriter writer(out, path, options);
-            write(writer);
-        } else {
-            NetCdfWriter writer(out.temporaryName(), path, options);
-            write(writer);
-        }
+        const std::unique_ptr<DeploymentWriter> writer = exportFormatInfo(options.format).open(out, path, options);
+        write(*writer);
     });
 }
 }  // namespace
+
+const ExportFormatInfo& exportFormatInfo(ExportFormat format)
+{
+    for (const ExportFormatInfo& f : formats)
+        if (f.format == format) return f;
+    Q_UNREACHABLE();
+}
+
+std::optional<ExportFormat> exportFormatNamed(const QString& name)
+{
+    for (const ExportFormatInfo& f : formats)
+        if (name == QLatin1String(f.name)) return f.format;
+    return std::nullopt;
+}
+
+QString exportFormatNames()
+{
+    QStringList names;
+    for (const ExportFormatInfo& f : formats) names.append(QLatin1String(f.name));
+    return names.join(QStringLiteral(" or "));
+}
 
 void checkExportTarget(const QString& path, bool overwrite)
 {
@@ -551,18 +85,9 @@ void checkExportTarget(const QString& path, bool overwrite)
     checkReplaceable(path).orThrow();
 }
 
-QString isoUtcText(double seconds) { return isoText(seconds); }
-
-QByteArray shortestNumberText(double v)
-{
-    QByteArray out;
-    appendNumber(out, v);
-    return out;
-}
-
 QString defaultExportName(const QString& source, ExportFormat format)
 {
-    return source + (format == ExportFormat::NetCdf ? QStringLiteral(".nc") : QStringLiteral(".csv"));
+    return source + QLatin1String(exportFormatInfo(format).extension);
 }
 
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)

@@ -19,6 +19,10 @@ struct ExportOptions {
     QString history;  // what made the file (the command line), for the history attribute
 };
 
+// The format --format names ("netcdf", "csv"), and those names as "a or b" for a message.
+std::optional<ExportFormat> exportFormatNamed(const QString& name);
+QString exportFormatNames();
+
 // The name the export of source gets by default: the same name with ".nc" or ".csv" added.
 QString defaultExportName(const QString& source, ExportFormat format);
 

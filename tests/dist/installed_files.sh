@@ -66,6 +66,11 @@ for c in $commands; do
   [ "$help_options" = "$man_options" ] || fail "kvr $c: the manual page lists [$man_options], kvr help [$help_options]"
   completed=$(complete_words kvr "$c" -- | grep -vx -- --help || true)
   [ "$help_options" = "$completed" ] || fail "kvr $c: the completion offers [$completed], kvr help [$help_options]"
+  # After an option that takes a value the completion offers no options: it knows the value comes.
+  for o in $("$usr/bin/kvr" help "$c" | sed -n '/^options:/,$p' | sed -n 's/^  \(-[-a-z]*\) [^ ].*/\1/p'); do
+    offered=$(complete_words kvr "$c" "$o" - | grep -- '^-' | tr '\n' ' ' || true)
+    [ -z "$offered" ] || fail "kvr $c $o: the completion offers options [$offered] where the value goes"
+  done
 done
 for args in "help help" "help --help"; do
   out=$("$usr/bin/kvr" $args) || fail "kvr $args exits $?"

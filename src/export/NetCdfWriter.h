@@ -1,0 +1,11 @@
+#pragma once
+#include "export/DeploymentWriter.h"
+
+namespace kvr {
+
+// NetCDF-4 classic model following CF-1.8 (featureType timeSeries) and ACDD-1.3, written through
+// libnetcdf into the temporary file of out.
+std::unique_ptr<DeploymentWriter> openNetCdfWriter(OutputFile& out, const QString& shownName,
+                                                   const ExportOptions& options);
+
+}  // namespace kvr
