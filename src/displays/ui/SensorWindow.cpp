@@ -1,6 +1,5 @@
 #include "displays/ui/SensorWindow.h"
 
-#include <QMdiSubWindow>
 #include <QScopeGuard>
 
 #include "core/AppState.h"
@@ -111,18 +110,6 @@ void LabelChannelAction(QAction* action, int k)
     action->setText(caption + QStringLiteral(" ;") + unit);
     action->setVisible(true);
     action->setEnabled(true);
-}
-
-bool placeDisplayWindow(QMdiSubWindow* sub)
-{
-    const auto& s = state();
-    if (s.DefaultPlacement == 1) {
-        sub->setGeometry(0, 0, 320, 240);
-        return true;
-    }
-    const WindowLayout& p = s.PendingLayout;
-    sub->setGeometry(p.Left, p.Top, p.Width, p.Height);
-    return false;
 }
 
 }  // namespace kvr::ui
