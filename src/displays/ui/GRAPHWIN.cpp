@@ -215,7 +215,7 @@ TMDIGraph* openGraphWindow(Frame& frame, const DisplayPlacement& placement, TCha
     QMdiSubWindow* sub = frame.addChild(w);
     placeDisplayWindow(sub, placement);  // before it shows, as a scroll window; only the geometry
     frame.showChild(sub);
-    w->startUp();
+    w->startUp(placement.channels());
     return w;
 }
 

@@ -370,7 +370,7 @@ TMDIScroll* openScrollWindow(Frame& frame, const DisplayPlacement& placement)
     // and this is the size it is restored to.
     if (!placeDisplayWindow(sub, placement)) w->applyLayout(*placement.layout);
     frame.showChild(sub);
-    w->startUp();
+    w->startUp(placement.channels());
     return w;
 }
 

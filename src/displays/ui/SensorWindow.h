@@ -34,9 +34,9 @@ public:
     void ActionExecute(int k);
 
     // Steps 3 to 8 of an open action: screen number, own mask entry, entry captions and list
-    // visibility, the channels of PendingLayout.ActionFlag, then that field back to 0. A rebuild
-    // that fails does not stop the others; the first failure is raised at the end.
-    void startUp();
+    // visibility, the channels of mask `channels`, then PendingLayout.ActionFlag back to 0. A
+    // rebuild that fails does not stop the others; the first failure is raised at the end.
+    void startUp(qint32 channels);
 
 protected:
     void FormShow();
