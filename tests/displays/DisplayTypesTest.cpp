@@ -208,6 +208,11 @@ TEST_F(DisplayTypes, ChartCopyAndSaveOfBothChartWindows)
         ASSERT_TRUE(copy && save);
         EXPECT_EQ(copy->text(), "&Copy");
         EXPECT_EQ(save->text(), "&Save...");
+        bool inChartMenu = false;
+        for (const QMenu* m : c.window->findChildren<QMenu*>())
+            inChartMenu |=
+                m->title() == "Chart" && m->actions().mid(m->actions().size() - 2) == QList<QAction*>{copy, save};
+        EXPECT_TRUE(inChartMenu);
         QGuiApplication::clipboard()->clear();
         copy->trigger();
         EXPECT_EQ(QGuiApplication::clipboard()->pixmap().size(), c.chart->size());
