@@ -30,7 +30,7 @@ struct AppState {
     // Display-window bookkeeping
     qint32 ScreenCounter = 0;
     QVector<qint32> ActionFlags;
-    qint32 DefaultPlacement = 0;
+    qint32 DefaultPlacement = 0;  // read by OpenScroll1 and OpenGraph1; the menu passes its placement
     WindowLayout PendingLayout;
     QString PendingLayoutFile;          // the data file of a deployment graph being restored
     bool PendingLayoutOverlay = false;  // and whether its channels were drawn over one another

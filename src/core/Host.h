@@ -43,6 +43,8 @@ public:
 
     // Windows of the frame.
     virtual void closeDisplayWindows() = 0;
+    // Opens, as PendingLayout (and the file keys beside it) describe it, a window of every kind
+    // whose stored name occurs in name.
     virtual void openWindowByName(const QString& name) = 0;
     // Around the windows of one user display being restored: the first window restored is the
     // one that was on top when it was saved, and ends on top again.

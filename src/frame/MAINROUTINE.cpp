@@ -32,9 +32,11 @@
 #include "datafiles/DataReader.h"
 #include "datafiles/ui/RejectedLinesDlg.h"
 #include "displays/ui/DEPLOYWIN.h"
+#include "displays/ui/DisplayPlacement.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
 #include "export/DeploymentExport.h"
+#include "frame/DisplayTypes.h"
 #include "frame/Forms.h"
 #include "frame/Warning1.h"
 #include "link/Uploader.h"
@@ -115,12 +117,17 @@ TMainForm::~TMainForm()
     if (&host() == this) setHost(nullptr);
 }
 
-QAction* TMainForm::makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)())
+QAction* TMainForm::makeAction(const QString& caption, const QString& hint, std::function<void()> handler)
 {
     auto* a = new QAction(caption, this);
     a->setStatusTip(hint);
-    connect(a, &QAction::triggered, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { guard(handler); });
     return a;
+}
+
+QAction* TMainForm::makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)())
+{
+    return makeAction(caption, hint, [this, handler] { (this->*handler)(); });
 }
 
 void TMainForm::buildActions()
@@ -326,13 +333,13 @@ void TMainForm::buildMenus()
         a->setObjectName(QString::fromLatin1(name));
         menu->addAction(a);
     };
-    entry(display, "&Scroll Display", "ScrollDisplay1", "Opens a table of the buffered samples",
-          &TMainForm::ScrollDisplay1Click);
-    entry(display, "&Graph Display", "GraphDisplay1", "Opens a time-series chart of the buffered samples",
-          &TMainForm::GraphDisplay1Click);
-    display->addSeparator();
-    entry(display, "&Deployment Graph...", "DeploymentGraph1", "Draws the whole of a data file",
-          &TMainForm::DeploymentGraph1Click);
+    for (const DisplayType& type : displayTypes()) {
+        if (type.separatorBefore) display->addSeparator();
+        QAction* a = makeAction(QString::fromLatin1(type.menuCaption), QString::fromLatin1(type.menuHint),
+                                [this, open = type.openFromMenu] { open(*this); });
+        a->setObjectName(QString::fromLatin1(type.menuName));
+        display->addAction(a);
+    }
     entry(display, "&Export...", "Export1", "Writes the whole of a data file as NetCDF or CSV",
           &TMainForm::Export1Click);
 
@@ -563,15 +570,19 @@ void TMainForm::TranslateFile1Click()
     translateAndReport();
 }
 
-void TMainForm::OpenScroll1Execute() { openScrollWindow(*this); }
-void TMainForm::OpenGraph1Execute() { openGraphWindow(*this, forms().ChartScaleDlg); }
-
-void TMainForm::ScrollDisplay1Click()
+namespace {
+// The documented actions take their placement from the state.
+DisplayPlacement placementOfState()
 {
-    state().DefaultPlacement = 1;
-    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
-    OpenScroll1->trigger();
+    const auto& s = state();
+    return s.DefaultPlacement == 1 ? DisplayPlacement::byDefault() : DisplayPlacement::stored(s.PendingLayout);
 }
+}  // namespace
+
+void TMainForm::OpenScroll1Execute() { openScrollWindow(*this, placementOfState()); }
+void TMainForm::OpenGraph1Execute() { openGraphWindow(*this, placementOfState(), forms().ChartScaleDlg); }
+void TMainForm::ScrollDisplay1Click() { openScrollWindow(*this, DisplayPlacement::byDefault()); }
+void TMainForm::GraphDisplay1Click() { openGraphWindow(*this, DisplayPlacement::byDefault(), forms().ChartScaleDlg); }
 
 namespace {
 // A data file from the open dialog, which starts at the file last opened.
@@ -586,11 +597,7 @@ void TMainForm::DeploymentGraph1Click()
 {
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Deployment Graph"));
     if (file.isEmpty()) return;
-    state().DefaultPlacement = 1;
-    struct Back {
-        ~Back() { state().DefaultPlacement = 0; }
-    } back;
-    openDeploymentWindow(*this, file, -1);
+    openDeploymentWindow(*this, DisplayPlacement::byDefault(), file, -1);
 }
 
 void TMainForm::Export1Click()
@@ -613,13 +620,6 @@ void TMainForm::Export1Click()
     DataReadReport report;
     exportFile(file, out, options, report);
     setStatus(0, exportedText(out, report.rejectCount));
-}
-
-void TMainForm::GraphDisplay1Click()
-{
-    state().DefaultPlacement = 1;
-    const auto back = qScopeGuard([] { state().DefaultPlacement = 0; });
-    OpenGraph1->trigger();
 }
 
 void TMainForm::CommsWizard1Click() { forms().Warning1->exec(); }
@@ -665,18 +665,9 @@ void TMainForm::ManualOfFamily1Execute()
 
 void TMainForm::OpenWindowByName(const QString& name)
 {
-    if (name.contains(QLatin1String("MDIGraph"))) OpenGraph1->trigger();
-    if (name.contains(QLatin1String("MDIScroll"))) OpenScroll1->trigger();
-    if (name.contains(QLatin1String("MDIDeployment"))) {
-        WindowLayout& p = state().PendingLayout;
-        // A restored deployment graph whose file is gone is reported and the restore goes on.
-        guard([&] {
-            openDeploymentWindow(*this, state().PendingLayoutFile, p.ActionFlag,
-                                 state().PendingLayoutOverlay ? DeploymentChart::Arrangement::Overlay
-                                                              : DeploymentChart::Arrangement::Lanes);
-        });
-        p.ActionFlag = 0;
-    }
+    // A window that cannot open (a deployment graph whose file is gone) is reported and the
+    // restore goes on.
+    for (const DisplayType* type : displayTypesNamed(name)) guard([&] { type->restore(*this); });
 }
 
 QMdiSubWindow* TMainForm::addChild(QWidget* widget)
@@ -841,16 +832,6 @@ QList<ChildWindowInfo> TMainForm::childWindowsLastFirst() const
         QMdiSubWindow* sub = *it;
         ChildWindowInfo info;
         if (auto* dw = dynamic_cast<DisplayWindow*>(sub->widget())) info = dw->windowInfo();
-        if (info.kind == ChildWindowInfo::Graph) {
-            // A graph window is stored with the frame's own font and no colour.
-            const WindowLayout font = mainWindowFontLayout();
-            info.layout.Color = 0;
-            info.layout.FontName = font.FontName;
-            info.layout.FontCharset = font.FontCharset;
-            info.layout.FontColor = font.FontColor;
-            info.layout.FontSize = font.FontSize;
-            info.layout.FontStyle = font.FontStyle;
-        }
         info.layout.Style = sub->widget() ? sub->widget()->objectName() : sub->objectName();
         const QRect g = sub->geometry();
         info.layout.Top = g.top();

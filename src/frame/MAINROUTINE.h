@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "core/Host.h"
@@ -145,6 +146,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showReadSummary(const QString& fileName, const DataReadReport& report);
     void rememberRecentFile(const QString& fileName);
+    QAction* makeAction(const QString& caption, const QString& hint, std::function<void()> handler);
     QAction* makeAction(const QString& caption, const QString& hint, void (TMainForm::*handler)());
 
     QMdiArea* mdiArea_ = nullptr;

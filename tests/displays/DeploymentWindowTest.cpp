@@ -14,6 +14,7 @@
 #include "displays/Contrast.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
+#include "displays/ui/DisplayPlacement.h"
 
 namespace kvr::test {
 namespace {
@@ -33,7 +34,8 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
     frame().resize(1000, 700);
     frame().show();
     QApplication::processEvents();
-    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
+    ui::TMDIDeployment* w =
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), file, -1);
     ASSERT_TRUE(w);
     w->parentWidget()->resize(800, 480);
     QApplication::processEvents();
@@ -131,7 +133,8 @@ TEST_F(DeploymentWindow, SaveKeepsLinkedFilesItsDataAndTheOldPicture)
     // Named as a picture: the save dialog lets the operator pick the data file itself.
     const QString data = home() + QStringLiteral("/0_KVR_0473_000000.png");
     ASSERT_TRUE(QFile::rename(writeDeployment(home(), 2000, 7), data));
-    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), data, -1);
+    ui::TMDIDeployment* w =
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), data, -1);
     ASSERT_TRUE(w);
     const QByteArray original = readFile(data);
     const QString other = home() + QStringLiteral("/other.TXT");
@@ -224,7 +227,7 @@ TEST_F(DeploymentWindow, EveryTraceAndLegendSwatchCanBeSeen)
 TEST_F(DeploymentWindow, AUserDisplayKeepsItsFileAndChannels)
 {
     const QString file = writeDeployment(home(), 500, 7);
-    ui::openDeploymentWindow(frame(), file, 0x4 | 0x8);
+    ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), file, 0x4 | 0x8);
     SaveUserDisplay(1);
     IniFile ini(paths::settingsFile());
     EXPECT_EQ(ini.readString("Display 1", "Form Style 1", ""), "MDIDeployment");
@@ -293,7 +296,7 @@ TEST_F(DeploymentWindow, AUserDisplayKeepsAFileWhateverItsNameHolds)
         QApplication::processEvents();
         ASSERT_EQ(::rename(QFile::encodeName(writeDeployment(home(), 50, 7)).constData(), c.name.constData()), 0);
         const QString name = platform::fileNameFromBytes(c.name);
-        ui::openDeploymentWindow(frame(), name, -1);
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), name, -1);
         SaveUserDisplay(1);
         if (!c.storedAs.isEmpty()) {
             QByteArray settings = readFile(paths::settingsFile());
@@ -335,7 +338,8 @@ TEST_F(DeploymentWindow, AClockSetBackDrawsEverySampleOverTheWholeTimeAndSaysWhe
     frame().resize(1000, 700);  // on the screen, so that the chart has its pixel columns
     frame().show();
     QApplication::processEvents();
-    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
+    ui::TMDIDeployment* w =
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), file, -1);
     ASSERT_TRUE(w);
     EXPECT_EQ(frame().status(0), "Times go backwards at line 5");
     EXPECT_EQ(w->Chart1->xAxis->range().lower, at("11:00:00"));

@@ -13,9 +13,11 @@
 #include <limits>
 
 #include "E2ETest.h"
+#include "core/AppState.h"
 #include "core/Paths.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
+#include "displays/ui/DisplayPlacement.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "link/ui/SELECTION_4.h"
 #include "support/TestSupport.h"
@@ -404,7 +406,8 @@ TEST_F(DeploymentPicture, KeysAndMouseAsInChartsPeopleKnow)
     // Opened without the file dialog (the menu's way is tested above): after a file dialog the
     // frame can hold the window system's focus without being Qt's active window until the
     // window manager focuses it again, which a synthesised click does not ask it to do.
-    ui::TMDIDeployment* w = ui::openDeploymentWindow(frame(), file, -1);
+    ui::TMDIDeployment* w =
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::stored(state().PendingLayout), file, -1);
     ASSERT_NE(w, nullptr);
     sub(w)->resize(1000, 600);
     area()->setActiveSubWindow(sub(w));

@@ -74,6 +74,10 @@ TEST_F(FirstStart, LeadsThroughTheWizardPages)
 // all of them ticked from the right-click lists, and the Chart Scale dialog through an axis click.
 TEST_F(Workflow, EveryFamilyOpensAndShowsInGraphAndScrollWindows)
 {
+    // The welcome page comes a second after the start; arriving while a graph is maximised, it
+    // would take the maximised place over the graph that the Chart Scale click is meant for.
+    ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() != nullptr; }, 4000));
+    sub(page<ui::TSelection4>())->close();
     int index = 0;
     for (const QString& file : everyFamilyFile()) {
         SCOPED_TRACE(file.toStdString());

@@ -18,6 +18,7 @@
 #include "core/ui/DisplayNameDlg.h"
 #include "datafiles/ui/RejectedLinesDlg.h"
 #include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/SCROLLWIN.h"
 #include "frame/Warning1.h"
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
@@ -152,6 +153,37 @@ TEST_F(ShellTest, SaveThenLoadRecreatesWindowsLastFirstAndSkipsPages)
     EXPECT_EQ(childNames(), QStringList({"Selection1", "MDIScroll", "MDIScroll_1", "MDIGraph"}));
     EXPECT_EQ(main().userDisplayCaption(2), "Mooring  A");
     EXPECT_EQ(main().userDisplayCaption(1), "User Display 1");
+}
+
+// A page stored below a display window carries that window's channels in the file; the
+// restore skips the page, and a window opened from the menu afterwards still starts with no
+// channel switched on.
+TEST_F(ShellTest, AMenuWindowAfterARestoredPageStartsWithoutChannels)
+{
+    main().show();
+    settle();
+    auto& s = state();
+    s.ChannelNames = {"A", "B", "C"};
+    s.ChannelUnits = QStringList(30, QString());
+    TSelection1::create(main());
+    main().ScrollDisplay1Click();
+    auto* scroll = child<TMDIScroll>();
+    ASSERT_TRUE(scroll);
+    scroll->Action(1)->trigger();
+    scroll->Action(3)->trigger();
+    main().Save1->trigger();
+    ASSERT_EQ(IniFile(paths::settingsFile()).readString("Display 1", "Form Style 2", ""), "Selection1");
+    ASSERT_EQ(IniFile(paths::settingsFile()).readInteger("Display 1", "Action Flag 2", 0), 0x5);
+
+    for (void (TMainForm::*open)() : {&TMainForm::ScrollDisplay1Click, &TMainForm::GraphDisplay1Click}) {
+        s.ResetOnRead = 0;
+        main().Load1->trigger();
+        settle();
+        (main().*open)();
+        EXPECT_EQ(s.ActionFlags.last(), 0);
+        EXPECT_EQ(s.PendingLayout.ActionFlag, 0);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(ShellTest, LoadingAnEmptyUserDisplayClosesTheDisplays)

@@ -3,8 +3,8 @@
 
 namespace kvr::ui {
 
-// What the frame asks of a scroll or graph window: its kind, screen number, colour and font
-// for the settings writer (the frame adds the name and geometry).
+// What a user display stores of a display window: its kind, screen number, colour and font,
+// and what else its kind keeps (the frame adds the name and geometry).
 class DisplayWindow {
 public:
     virtual ~DisplayWindow() = default;

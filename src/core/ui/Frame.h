@@ -45,7 +45,8 @@ public:
     virtual void closeFrame() = 0;
 };
 
-// The frame's font as the settings writer stores it for graph and deployment windows.
+// What a user display stores for the look of a window drawn in the frame's font (the graph and
+// deployment windows): that font, and no colour.
 WindowLayout mainWindowFontLayout();
 
 }  // namespace kvr::ui

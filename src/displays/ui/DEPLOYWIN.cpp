@@ -1,12 +1,9 @@
 #include "displays/ui/DEPLOYWIN.h"
 
 #include <QActionGroup>
-#include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
@@ -14,12 +11,12 @@
 
 #include "core/AppState.h"
 #include "core/Error.h"
-#include "core/Paths.h"
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "datafiles/DataReader.h"
 #include "displays/plot/EnvelopeGraph.h"
-#include "displays/ui/SensorWindow.h"
+#include "displays/ui/ChartFileActions.h"
+#include "displays/ui/DisplayPlacement.h"
 
 namespace kvr::ui {
 
@@ -139,20 +136,12 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     connect(ChartActionOverlay1, &QAction::triggered, this,
             [this] { setArrangement(DeploymentChart::Arrangement::Overlay); });
     chartMenu->addSeparator();
-    ChartActionCopy1 = chartMenu->addAction(QStringLiteral("&Copy"));
-    ChartActionCopy1->setStatusTip(QStringLiteral("Copy to Clipboard"));
-    connect(ChartActionCopy1, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setPixmap(Chart1->toPixmap()); });
-    ChartActionSave1 = chartMenu->addAction(QStringLiteral("&Save..."));
-    ChartActionSave1->setStatusTip(QStringLiteral("Save Chart as PNG, PDF or SVG"));
-    connect(ChartActionSave1, &QAction::triggered, this, [this] {
-        guard([this] {
-            const QString name = QFileDialog::getSaveFileName(
-                this, QStringLiteral("Save Chart"), paths::dataDir(),
-                QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG drawing (*.svg)"));
-            if (!name.isEmpty()) ChartActionSave1Accept(name);
-        });
-    });
+    const ChartFileActions file =
+        addChartFileActions(this, chartMenu, Chart1, QStringLiteral("Save Chart as PNG, PDF or SVG"),
+                            QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG drawing (*.svg)"),
+                            [this](const QString& name) { ChartActionSave1Accept(name); });
+    ChartActionCopy1 = file.copy;
+    ChartActionSave1 = file.save;
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup_->popup(Chart1->mapToGlobal(pos)); });
@@ -164,7 +153,6 @@ ChildWindowInfo TMDIDeployment::windowInfo() const
     ChildWindowInfo info;
     info.kind = ChildWindowInfo::Deployment;
     info.layout = mainWindowFontLayout();
-    info.layout.Color = 0;
     info.layout.ActionFlag = channelMask();
     info.filePath = plot_->data().fileName;
     info.overlay = plot_->arrangement() == DeploymentChart::Arrangement::Overlay;
@@ -287,14 +275,12 @@ void TMDIDeployment::showViewInOverview()
 
 void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
 {
-    QString name = fileName;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
     const QSize size = Chart1->size();
-    plot_->save(name, size.width(), size.height());
+    plot_->save(chartFileName(fileName), size.width(), size.height());
 }
 
-TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask,
-                                     DeploymentChart::Arrangement arrangement)
+TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
+                                     qint32 mask, DeploymentChart::Arrangement arrangement)
 {
     DataReadReport report;
     auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
@@ -306,7 +292,7 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint
     QMdiSubWindow* sub = frame.addChild(w);
     // Placed before it shows (see the scroll window); a new one is larger than the other
     // windows, since a whole deployment needs the room.
-    if (placeDisplayWindow(sub)) sub->resize(800, 480);
+    if (placeDisplayWindow(sub, placement)) sub->resize(800, 480);
     frame.showChild(sub);
     w->setArrangement(arrangement);
     for (int k = 0; k < data->channelCount(); ++k)

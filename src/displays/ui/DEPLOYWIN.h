@@ -10,6 +10,7 @@
 namespace kvr::ui {
 
 class Frame;
+struct DisplayPlacement;
 
 // "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
 // from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
@@ -57,9 +58,10 @@ private:
 };
 
 // "Deployment Graph...": reads fileName whole and opens a window on it with the channels of
-// mask ticked (all when mask is -1), placed as the other display windows are. Throws
-// kvr::Error when the file cannot be read.
-TMDIDeployment* openDeploymentWindow(Frame& frame, const QString& fileName, qint32 mask,
+// mask ticked (all when mask is -1), placed as the other display windows are (by default
+// larger, 800 x 480). Throws kvr::Error when the file cannot be read.
+TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
+                                     qint32 mask,
                                      DeploymentChart::Arrangement arrangement = DeploymentChart::Arrangement::Lanes);
 
 }  // namespace kvr::ui

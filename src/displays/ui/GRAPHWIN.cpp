@@ -1,9 +1,6 @@
 #include "displays/ui/GRAPHWIN.h"
 
-#include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -11,7 +8,6 @@
 
 #include "core/AppState.h"
 #include "core/Error.h"
-#include "core/Paths.h"
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/Contrast.h"
@@ -22,6 +18,8 @@
 #include "displays/plot/ChartPicture.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/ChartFileActions.h"
+#include "displays/ui/DisplayPlacement.h"
 
 namespace kvr::ui {
 
@@ -80,24 +78,13 @@ TMDIGraph::TMDIGraph(Frame& frame, TChartScaleDlg* scaleDlg) : scaleDlg_(scaleDl
         if (e->button() == Qt::LeftButton) guard([this, axis] { Chart1ClickAxis(axis); });
     });
 
-    ChartActionCopy1 = new QAction(QStringLiteral("&Copy"), this);
-    ChartActionCopy1->setObjectName(QStringLiteral("ChartActionCopy1"));
-    ChartActionCopy1->setStatusTip(QStringLiteral("Copy to Clipboard"));
-    connect(ChartActionCopy1, &QAction::triggered, this, [this] { guard([this] { ChartActionCopy1Execute(); }); });
-    ChartActionSave1 = new QAction(QStringLiteral("&Save..."), this);
-    ChartActionSave1->setObjectName(QStringLiteral("ChartActionSave1"));
-    ChartActionSave1->setStatusTip(QStringLiteral("Save Chart"));
-    connect(ChartActionSave1, &QAction::triggered, this, [this] {
-        guard([this] {
-            const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Chart"), paths::dataDir(),
-                                                              QStringLiteral("PNG image (*.png)"));
-            if (!name.isEmpty()) ChartActionSave1Accept(name);
-        });
-    });
     QMenu* chartMenu = PopupActionBar1->addMenu(QStringLiteral("Chart"));
     chartMenu->setObjectName(QStringLiteral("Chart2"));
-    chartMenu->addAction(ChartActionCopy1);
-    chartMenu->addAction(ChartActionSave1);
+    const ChartFileActions file =
+        addChartFileActions(this, chartMenu, Chart1, QStringLiteral("Save Chart"), QStringLiteral("PNG image (*.png)"),
+                            [this](const QString& name) { ChartActionSave1Accept(name); });
+    ChartActionCopy1 = file.copy;
+    ChartActionSave1 = file.save;
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popup(Chart1, pos); });
 }
@@ -108,7 +95,6 @@ ChildWindowInfo TMDIGraph::windowInfo() const
     info.kind = ChildWindowInfo::Graph;
     info.screenNumber = ScreenNumber;
     info.layout = mainWindowFontLayout();
-    info.layout.Color = 0;
     return info;
 }
 
@@ -216,24 +202,20 @@ void TMDIGraph::Chart1ClickAxis(QCPAxis* axis)
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TMDIGraph::ChartActionCopy1Execute() { QGuiApplication::clipboard()->setPixmap(Chart1->toPixmap()); }
-
 void TMDIGraph::ChartActionSave1Accept(const QString& fileName)
 {
-    QString name = fileName;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
     const QString shown = state().CurrentFileName;
-    saveChartPicture(Chart1, name, PictureFormat::Png, Chart1->width(), Chart1->height(),
+    saveChartPicture(Chart1, chartFileName(fileName), PictureFormat::Png, Chart1->width(), Chart1->height(),
                      shown.isEmpty() ? QStringList() : QStringList{shown}, QFileInfo(shown).fileName());
 }
 
-TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg)
+TMDIGraph* openGraphWindow(Frame& frame, const DisplayPlacement& placement, TChartScaleDlg* scaleDlg)
 {
     auto* w = new TMDIGraph(frame, scaleDlg);
     QMdiSubWindow* sub = frame.addChild(w);
-    placeDisplayWindow(sub);  // before it shows, as a scroll window
+    placeDisplayWindow(sub, placement);  // before it shows, as a scroll window; only the geometry
     frame.showChild(sub);
-    w->startUp();
+    w->startUp(placement.channels());
     return w;
 }
 

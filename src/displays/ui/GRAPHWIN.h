@@ -10,6 +10,7 @@ namespace kvr::ui {
 
 class Frame;
 class TChartScaleDlg;
+struct DisplayPlacement;
 
 // "Graph Window": the buffered rows as time-series lines, one per channel switched on in this
 // window, each against its own axis, over a common date-and-time axis.
@@ -37,8 +38,7 @@ public:
     // A click on an axis: the Chart Scale dialog, then its choice applied to that axis. The
     // date-and-time axis opens nothing while a series is shown.
     void Chart1ClickAxis(QCPAxis* axis);
-    // The chart as a bitmap on the clipboard; the chart as a PNG image.
-    void ChartActionCopy1Execute();
+    // The chart as a PNG image.
     void ChartActionSave1Accept(const QString& fileName);
 
 protected:
@@ -59,6 +59,6 @@ private:
 };
 
 // OpenGraph1Execute: creates, places, numbers and fills a graph window.
-TMDIGraph* openGraphWindow(Frame& frame, TChartScaleDlg* scaleDlg);
+TMDIGraph* openGraphWindow(Frame& frame, const DisplayPlacement& placement, TChartScaleDlg* scaleDlg);
 
 }  // namespace kvr::ui

@@ -15,6 +15,7 @@
 #include "core/ui/VclColor.h"
 #include "displays/ColumnSizes.h"
 #include "displays/Contrast.h"
+#include "displays/ui/DisplayPlacement.h"
 
 namespace kvr::ui {
 
@@ -361,15 +362,15 @@ void TMDIScroll::closeEvent(QCloseEvent* event)
     SensorWindow::closeEvent(event);
 }
 
-TMDIScroll* openScrollWindow(Frame& frame)
+TMDIScroll* openScrollWindow(Frame& frame, const DisplayPlacement& placement)
 {
     auto* w = new TMDIScroll(frame);
     QMdiSubWindow* sub = frame.addChild(w);
     // Placed before it shows: in a work area whose windows are maximised it shows maximised,
     // and this is the size it is restored to.
-    if (!placeDisplayWindow(sub)) w->applyLayout(state().PendingLayout);
+    if (!placeDisplayWindow(sub, placement)) w->applyLayout(*placement.layout);
     frame.showChild(sub);
-    w->startUp();
+    w->startUp(placement.channels());
     return w;
 }
 

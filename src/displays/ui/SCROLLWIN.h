@@ -7,6 +7,7 @@
 namespace kvr::ui {
 
 class Frame;
+struct DisplayPlacement;
 class ScrollTableModel;
 
 // "Scroll Window": the buffered rows as a table, newest first, with "Date", "Time" and one
@@ -31,7 +32,7 @@ public:
 
     // Fills the table from the whole buffer (when a channel is switched on).
     void InitialUpdate();
-    // Placement from PendingLayout: grid colour, font and header font.
+    // The look of a stored layout: grid colour, font and header font.
     void applyLayout(const WindowLayout& layout);
 
     // The font and colour dialogs' OK.
@@ -66,6 +67,6 @@ private:
 };
 
 // OpenScroll1Execute: creates, places, numbers and fills a scroll window.
-TMDIScroll* openScrollWindow(Frame& frame);
+TMDIScroll* openScrollWindow(Frame& frame, const DisplayPlacement& placement);
 
 }  // namespace kvr::ui

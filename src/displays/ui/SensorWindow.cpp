@@ -1,6 +1,5 @@
 #include "displays/ui/SensorWindow.h"
 
-#include <QMdiSubWindow>
 #include <QScopeGuard>
 
 #include "core/AppState.h"
@@ -61,7 +60,7 @@ void SensorWindow::ActionExecute(int k)
     RebuildDisplay();
 }
 
-void SensorWindow::startUp()
+void SensorWindow::startUp(qint32 channels)
 {
     auto& s = state();
     const auto clearPending = qScopeGuard([] { state().PendingLayout.ActionFlag = 0; });
@@ -71,14 +70,13 @@ void SensorWindow::startUp()
 
     SensorList21->menuAction()->setVisible(false);
     SensorList31->menuAction()->setVisible(false);
-    const int channels = qMin<int>(int(s.ChannelNames.size()), ChannelSlots);
-    for (int k = 0; k < channels; ++k) {
+    const int labelled = qMin<int>(int(s.ChannelNames.size()), ChannelSlots);
+    for (int k = 0; k < labelled; ++k) {
         LabelChannelAction(Action(k + 1), k);
         if (k == 10) SensorList21->menuAction()->setVisible(true);
         if (k == 20) SensorList31->menuAction()->setVisible(true);
     }
 
-    const qint32 restore = s.PendingLayout.ActionFlag;
     std::exception_ptr failure;
     bool any = false;
     // The window is not painted between the rebuilds of a restore: nobody sees those states.
@@ -87,7 +85,7 @@ void SensorWindow::startUp()
     setUpdatesEnabled(false);
     for (int bit = 0; bit < ChannelSlots; ++bit) {
         // Like an action, an entry runs only while it is enabled.
-        if (!(restore & maskBit(bit)) || !Action(bit + 1)->isEnabled()) continue;
+        if (!(channels & maskBit(bit)) || !Action(bit + 1)->isEnabled()) continue;
         any = true;
         try {
             ActionExecute(bit + 1);
@@ -111,18 +109,6 @@ void LabelChannelAction(QAction* action, int k)
     action->setText(caption + QStringLiteral(" ;") + unit);
     action->setVisible(true);
     action->setEnabled(true);
-}
-
-bool placeDisplayWindow(QMdiSubWindow* sub)
-{
-    const auto& s = state();
-    if (s.DefaultPlacement == 1) {
-        sub->setGeometry(0, 0, 320, 240);
-        return true;
-    }
-    const WindowLayout& p = s.PendingLayout;
-    sub->setGeometry(p.Left, p.Top, p.Width, p.Height);
-    return false;
 }
 
 }  // namespace kvr::ui

@@ -7,8 +7,6 @@
 #include "core/ui/DisplayWindow.h"
 #include "displays/ChannelChoice.h"
 
-class QMdiSubWindow;
-
 namespace kvr::ui {
 
 // What the scroll and graph windows share: the thirty channel entries Action1 ... Action30 in
@@ -36,9 +34,9 @@ public:
     void ActionExecute(int k);
 
     // Steps 3 to 8 of an open action: screen number, own mask entry, entry captions and list
-    // visibility, the channels of PendingLayout.ActionFlag, then that field back to 0. A rebuild
-    // that fails does not stop the others; the first failure is raised at the end.
-    void startUp();
+    // visibility, the channels of mask `channels`, then PendingLayout.ActionFlag back to 0. A
+    // rebuild that fails does not stop the others; the first failure is raised at the end.
+    void startUp(qint32 channels);
 
 protected:
     void FormShow();
@@ -59,9 +57,5 @@ private:
 // Captions a channel entry as channel k's caption + " ;" + unit, and makes it visible and
 // enabled.
 void LabelChannelAction(QAction* action, int k);
-
-// Placement of a new display window: (0,0) 320 x 240 when DefaultPlacement is 1, else the
-// geometry of PendingLayout. Returns true for the default placement.
-bool placeDisplayWindow(QMdiSubWindow* sub);
 
 }  // namespace kvr::ui
