@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kvr {
 
@@ -32,15 +33,70 @@ enum class OutputPolicy {
     ReplaceExisting,  // every output is replaced
 };
 
-// Translates binary log number `index` (named from CurrentFileName) into Header.Txt and the
-// numbered output files in the current directory. Index 0 asks the host for LinesPerFile
-// first. Every file is written under a temporary name beside it and put in place only when
-// the whole translation has succeeded, so a failure leaves no empty or partial file and the
-// files that were there stay as they were. A failure shows "Translation failed: " and the
-// reason in status panel 0; a cancelled overwrite question opens no file. A name that is a
-// symbolic link or not a regular file is never written (Failed, naming it). The host sees the
-// progress of a long translation and may stop it: the output files that were complete are put
-// in place and named (Cancelled), the one being written is dropped.
+// What a translation tells the operator's side and asks of it.
+class TranslateObserver {
+public:
+    virtual ~TranslateObserver() = default;
+    // Status panel 0: the log's size, failures, outputs not removed; panel 1: the output's name.
+    virtual void setStatus(int panel, const QString& text) = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual bool confirm(const QString& question) = 0;
+    // Save dialog starting in folder; nullopt when cancelled.
+    virtual std::optional<QString> askSaveName(const QString& folder) = 0;
+    // The Select File Size dialog, once the log's record interval is known.
+    virtual int askLinesPerFile(int recordInterval) = 0;
+    // Every 1024 records: records done of about `records` in all, output files finished.
+    // False stops the translation.
+    virtual bool progress(const QString& log, qint64 done, qint64 records, int filesDone) = 0;
+    // The output written from now on, named as the job names it (Header.Txt's "DOS file" line
+    // keeps the first).
+    virtual void outputStarted(const QString& name) = 0;
+};
+
+// The operator's side through host(), keeping what the documented translation leaves in the
+// state: CurrentFileName follows the outputs, LinesPerFile takes the dialog's answer.
+class HostTranslateObserver final : public TranslateObserver {
+public:
+    void setStatus(int panel, const QString& text) override;
+    void setBusy(bool busy) override;
+    bool confirm(const QString& question) override;
+    std::optional<QString> askSaveName(const QString& folder) override;
+    int askLinesPerFile(int recordInterval) override;
+    bool progress(const QString& log, qint64 done, qint64 records, int filesDone) override;
+    void outputStarted(const QString& name) override;
+};
+
+// One binary log to translate. Names are shown to the operator as the job gives them; a
+// relative one is found in outputFolder.
+struct TranslateJob {
+    QString log;                      // the binary log; the first output is its name with the extension "000"
+    QString outputFolder;             // absolute: Header.Txt and the outputs are written here
+    int family = 0;                   // InstrumentFamily: family 7 scales periods and directions its own way
+    std::optional<int> linesPerFile;  // none: the observer is asked once the header is read
+    OutputPolicy policy = OutputPolicy::AskForFirst;
+    QString saveFolder;  // where the save dialog of the overwrite question starts
+};
+
+// Translates job.log into Header.Txt and the numbered output files in job.outputFolder, whatever
+// the process's current directory. Every file is written under a temporary name beside it and
+// put in place only when the whole translation has succeeded, so a failure leaves no empty or
+// partial file and the files that were there stay as they were. A failure shows "Translation
+// failed: " and the reason in status panel 0; a cancelled overwrite question opens no file. A
+// name that is a symbolic link or not a regular file is never written (Failed, naming it). The
+// observer sees the progress of a long translation and may stop it: the output files that were
+// complete are put in place and named (Cancelled), the one being written is dropped. Sets the
+// values the translation shares with the calculations and the Select File Size dialog
+// (LogChannels, LogRecord, RecordInterval) and leaves the sample buffer empty.
+TranslateResult translateLog(const TranslateJob& job, TranslateObserver& observer);
+
+// The job of binary log number `index` as the state names it: the log from CurrentFileName, the
+// family, LinesPerFile (index 0 asks), the save dialog in DataFolder.
+TranslateJob translateJob(int index, OutputPolicy policy, const QString& outputFolder);
+
+// translateLog of translateJob(index, policy, outputFolder) through HostTranslateObserver.
+TranslateResult TranslateLog(int index, OutputPolicy policy, const QString& outputFolder);
+// The same in the process's current folder, where the documented translation finds a log that
+// is named without one.
 TranslateResult TranslateLog(int index, OutputPolicy policy = OutputPolicy::AskForFirst);
 
 }  // namespace kvr
