@@ -57,10 +57,12 @@ bool isEscape(char16_t c) { return c >= escapeBase + 0x80 && c <= escapeBase + 0
 [[maybe_unused]] QByteArray systemName(const QString& path) { return fileNameBytes(path); }
 }  // namespace
 
-QString absoluteFileName(const QString& name)
+QString absoluteFileName(const QString& name, const QString& folder)
 {
-    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : currentFolder() + QLatin1Char('/') + name);
+    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name);
 }
+
+QString absoluteFileName(const QString& name) { return absoluteFileName(name, currentFolder()); }
 
 QStringList arguments(int argc, char** argv)
 {

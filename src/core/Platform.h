@@ -17,8 +17,9 @@ namespace kvr::platform {
 // named. Every call below names files this way.
 QString fileNameFromBytes(QByteArrayView bytes);
 QByteArray fileNameBytes(QStringView name);
-// name made absolute against the current folder and cleaned, by its text alone: Qt's file
-// information would lose a name that is not UTF-8.
+// name made absolute against folder (the current folder when not given) and cleaned, by its
+// text alone: Qt's file information would lose a name that is not UTF-8.
+QString absoluteFileName(const QString& name, const QString& folder);
 QString absoluteFileName(const QString& name);
 // The process's current folder, and a change of it (false when the system refuses).
 QString currentFolder();

@@ -43,10 +43,12 @@ QString headingLine(const ParameterSetInfo& set)
 // The binary log, read in large blocks. Bytes past its end read as 0.
 class LogReader {
 public:
-    void open(const QString& name)
+    // Opens the file at path; a failure names it as shown.
+    FileResult open(const QString& path)
     {
-        openForRead(file_, name).orThrow();
-        if (!buf_) buf_.reset(new quint8[Capacity]);
+        const FileResult r = openForRead(file_, path);
+        if (r.ok() && !buf_) buf_.reset(new quint8[Capacity]);
+        return r;
     }
     qint64 size() const { return file_.size(); }
     bool hasMore()
@@ -112,11 +114,10 @@ class TextOut {
 public:
     static constexpr qint64 Capacity = 1 << 18;
 
-    // Writes to file from now on, opened for finalName; made from the binary log.
-    void create(OutputFile& file, const QString& finalName, const QString& log)
+    // Writes to file from now on, already open for the file shown as finalName.
+    void create(OutputFile& file, const QString& finalName)
     {
         finalName_ = finalName;
-        file.open(finalName, {true, {log}}).orThrow();
         file_ = &file;
         if (!buf_) buf_.reset(new char[Capacity]);
     }
@@ -201,6 +202,27 @@ private:
 
 const QString HeaderName = QStringLiteral("Header.Txt");
 
+// A file of the translation: the name the operator knows it by and where it is.
+struct Place {
+    QString shown;
+    QString path;
+};
+
+// The core names a file by the path it was given; the operator is shown the name.
+void orThrow(FileResult r, std::initializer_list<const Place*> places)
+{
+    if (r.ok()) return;
+    for (const Place* p : places)
+        r.message.replace(QDir::toNativeSeparators(p->path), QDir::toNativeSeparators(p->shown));
+    throw Error(r.message);
+}
+
+// A file written under a temporary name, waiting to be put in place.
+struct Pending {
+    Place place;
+    OutputFile file;
+};
+
 // The operator stopped the translation at its progress report.
 struct Stopped {};
 }  // namespace
@@ -228,7 +250,10 @@ namespace {
 
 class Translation {
 public:
-    Translation(int index, OutputPolicy policy) : index_(index), policy_(policy) {}
+    Translation(const TranslateJob& job, TranslateObserver& observer)
+        : job_(job), observer_(observer), output_(withExtension(job.log, QStringLiteral("000")))
+    {
+    }
     ~Translation()
     {
         log_.close();
@@ -239,30 +264,37 @@ public:
     }
 
     TranslateResult run();
+    // The output reached: the first one, or the one written when the translation ended.
+    const QString& output() const { return output_; }
 
 private:
+    Place place(const QString& shown) const { return {shown, platform::absoluteFileName(shown, job_.outputFolder)}; }
+    void setOutput(const QString& name);
     std::optional<TranslateResult> resolveOutputName();
     std::optional<TranslateResult> commit();
     QStringList removeEarlierOutputs();
     TranslateResult stopped();
     void reportProgress(qint64 records);
     void createOutput();
+    void create(TextOut& out, const QString& name);
     void readHeader();
     void headerLine(const QString& line);
     void translateRecords();
     void startNextFile();
 
-    const int index_;
-    const OutputPolicy policy_;
-    // Written under temporary names, waiting to be put in place: Header.Txt first, then the
-    // outputs in order.
-    std::deque<std::unique_ptr<OutputFile>> pending_;
+    const TranslateJob& job_;
+    TranslateObserver& observer_;
+    const OutputPolicy policy_ = job_.policy;
+    // Header.Txt first, then the outputs in order.
+    std::deque<std::unique_ptr<Pending>> pending_;
     AppState& st_ = state();
+    QString output_;  // as shown
     LogReader log_;
     TextOut out_;
     TextOut header_;
     QByteArray headerBytes_;
-    QString logName_;
+    const Place logPlace_ = place(job_.log);
+    const QString& logName_ = logPlace_.shown;
     const ParameterSetInfo* set_ = nullptr;  // nullptr: the code installs no field
     int code_ = 0;
     qint64 startMs_ = 0;
@@ -272,21 +304,22 @@ private:
     // translation that this one does not write again would look like part of it.
     bool replacesFirst_ = false;
     QString firstOutput_;
+    int linesPerFile_ = 0;
 };
 
 TranslateResult Translation::run()
 {
-    logName_ = logFileName(st_.CurrentFileName, index_);
-    st_.CurrentFileName = withExtension(logName_, QStringLiteral("000"));
-    checkReplaceable(HeaderName).orThrow();
+    setOutput(output_);
+    const Place header = place(HeaderName);
+    orThrow(checkReplaceable(header.path), {&header});
     if (auto cancelled = resolveOutputName()) return *cancelled;
-    firstOutput_ = st_.CurrentFileName;
+    firstOutput_ = output_;
 
-    host().setStatus(1, st_.CurrentFileName);
-    header_.create(*pending_.emplace_back(std::make_unique<OutputFile>()), HeaderName, logName_);
+    observer_.setStatus(1, output_);
+    create(header_, HeaderName);
     createOutput();
-    log_.open(logName_);
-    host().setStatus(0, QString::number(log_.size()));
+    orThrow(log_.open(logPlace_.path), {&logPlace_});
+    observer_.setStatus(0, QString::number(log_.size()));
 
     readHeader();
     header_.close();
@@ -298,11 +331,13 @@ TranslateResult Translation::run()
                     .arg(logName_)
                     .arg(code_),
                 {}};
-    if (index_ == 0) {
-        host().setBusy(false);
+    if (job_.linesPerFile) {
+        linesPerFile_ = *job_.linesPerFile;
+    } else {
+        observer_.setBusy(false);
         const qint64 interval = st_.RecordInterval;
-        st_.LinesPerFile = host().askLinesPerFile(int(std::clamp<qint64>(interval, INT_MIN, INT_MAX)));
-        host().setBusy(true);
+        linesPerFile_ = observer_.askLinesPerFile(int(std::clamp<qint64>(interval, INT_MIN, INT_MAX)));
+        observer_.setBusy(true);
     }
     try {
         translateRecords();
@@ -317,12 +352,18 @@ TranslateResult Translation::run()
     return done;
 }
 
+void Translation::setOutput(const QString& name)
+{
+    output_ = name;
+    observer_.outputStarted(name);
+}
+
 // Named to the operator, and removed once agreed to (or at once when every output is to be
 // replaced). Only regular files of the first output's folder are looked at.
 QStringList Translation::removeEarlierOutputs()
 {
     if (!replacesFirst_) return {};
-    const QFileInfo first(platform::absoluteFileName(firstOutput_));
+    const QFileInfo first(place(firstOutput_).path);
     const QString folder = first.path() + QLatin1Char('/');
     QStringList files;
     for (const QString& name : platform::folderEntries(first.path()))
@@ -335,7 +376,7 @@ QStringList Translation::removeEarlierOutputs()
             earlier.size() == 1
                 ? QStringLiteral("%1 remains from an earlier translation and was not written again. Remove it?")
                 : QStringLiteral("%1 remain from an earlier translation and were not written again. Remove them?");
-        if (!host().confirm(question.arg(fileNameList(earlier)))) return {};
+        if (!observer_.confirm(question.arg(fileNameList(earlier)))) return {};
     }
     QStringList removed, failed;
     for (const QString& name : earlier) {
@@ -345,7 +386,7 @@ QStringList Translation::removeEarlierOutputs()
         else
             failed.append(name + QStringLiteral(" (") + error + QLatin1Char(')'));
     }
-    if (!failed.isEmpty()) host().setStatus(0, QStringLiteral("Not removed: ") + failed.join(QStringLiteral(", ")));
+    if (!failed.isEmpty()) observer_.setStatus(0, QStringLiteral("Not removed: ") + failed.join(QStringLiteral(", ")));
     return removed;
 }
 
@@ -367,7 +408,7 @@ void Translation::reportProgress(qint64 records)
     qint64 recordBytes = 0;
     for (LogField f : set_->fields) recordBytes += logFieldInfo(f).width;
     const qint64 estimate = std::max(records, log_.size() / std::max<qint64>(1, recordBytes));
-    if (!host().translationProgress(logName_, records, estimate, sequence_ - 1)) throw Stopped();
+    if (!observer_.progress(logName_, records, estimate, sequence_ - 1)) throw Stopped();
 }
 
 // The overwrite question for the first output. Cancelled when the operator declined to
@@ -375,45 +416,48 @@ void Translation::reportProgress(qint64 records)
 std::optional<TranslateResult> Translation::resolveOutputName()
 {
     for (;;) {
-        checkReplaceable(st_.CurrentFileName).orThrow();
-        const bool exists = platform::entryKind(st_.CurrentFileName) != platform::EntryKind::Missing;
+        const Place output = place(output_);
+        orThrow(checkReplaceable(output.path), {&output});
+        const bool exists = platform::entryKind(output.path) != platform::EntryKind::Missing;
         replacesFirst_ = exists && policy_ == OutputPolicy::ReplaceExisting;
         if (policy_ != OutputPolicy::AskForFirst || !exists) return std::nullopt;
-        const QString question =
-            QStringLiteral("Do you really want to overwrite %1?").arg(fileNameOnly(st_.CurrentFileName));
-        if (host().confirm(question)) {
+        const QString question = QStringLiteral("Do you really want to overwrite %1?").arg(fileNameOnly(output_));
+        if (observer_.confirm(question)) {
             replacesFirst_ = true;  // once the translation is complete
             return std::nullopt;
         }
-        const std::optional<QString> picked = host().askSaveName(st_.DataFolder);
+        const std::optional<QString> picked = observer_.askSaveName(job_.saveFolder);
         if (!picked)
-            return TranslateResult{
-                TranslateResult::Cancelled,
-                QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(st_.CurrentFileName)),
-                {}};
-        st_.CurrentFileName = *picked;
+            return TranslateResult{TranslateResult::Cancelled,
+                                   QStringLiteral("%1 exists and was not overwritten").arg(fileNameOnly(output_)),
+                                   {}};
+        setOutput(*picked);
     }
 }
 
-void Translation::createOutput()
+// Opens the file shown as name for out, made from the binary log.
+void Translation::create(TextOut& out, const QString& name)
 {
-    out_.create(*pending_.emplace_back(std::make_unique<OutputFile>()), st_.CurrentFileName, logName_);
+    Pending& p = *pending_.emplace_back(std::make_unique<Pending>(place(name)));
+    orThrow(p.file.open(p.place.path, {true, {logPlace_.path}}), {&p.place, &logPlace_});
+    out.create(p.file, name);
 }
+
+void Translation::createOutput() { create(out_, output_); }
 
 // Puts every file in place once all of their names have been checked, so that a refusal
 // writes none of them.
 std::optional<TranslateResult> Translation::commit()
 {
-    const platform::FileIdentity log = platform::fileIdentity(logName_);
+    const platform::FileIdentity log = platform::fileIdentity(logPlace_.path);
     QStringList existing;
-    for (const auto& f : pending_) {
-        const QString& final = f->path();
-        checkReplaceable(final).orThrow();
-        const platform::FileIdentity output = platform::fileIdentity(final);
+    for (const auto& p : pending_) {
+        orThrow(checkReplaceable(p->place.path), {&p->place});
+        const platform::FileIdentity output = platform::fileIdentity(p->place.path);
         if (!output.valid) continue;
         if (output.sameFile(log))
-            throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(final));
-        if (final != HeaderName) existing.append(fileNameOnly(final));
+            throw Error(QStringLiteral("%1 is the binary log itself: it was not overwritten").arg(p->place.shown));
+        if (p->place.shown != HeaderName) existing.append(fileNameOnly(p->place.shown));
     }
     if (policy_ == OutputPolicy::RefuseExisting && !existing.isEmpty())
         return TranslateResult{TranslateResult::Cancelled,
@@ -423,8 +467,9 @@ std::optional<TranslateResult> Translation::commit()
                                                                                                "overwritten")),
                                {}};
     while (!pending_.empty()) {
-        pending_.front()->commit().orThrow();
-        written_.append(fileNameOnly(pending_.front()->path()));
+        Pending& p = *pending_.front();
+        orThrow(p.file.commit(), {&p.place, &logPlace_});
+        written_.append(fileNameOnly(p.place.shown));
         pending_.pop_front();
     }
     return std::nullopt;
@@ -441,7 +486,7 @@ void Translation::headerLine(const QString& line)
 
 void Translation::readHeader()
 {
-    headerLine(QStringLiteral("DOS file : ") + st_.CurrentFileName);
+    headerLine(QStringLiteral("DOS file : ") + output_);
     int fileNumber = log_.byte();
     if (fileNumber == 255) fileNumber = 0;
     headerLine(QStringLiteral("Instrument file No : %1").arg(fileNumber));
@@ -454,7 +499,7 @@ void Translation::readHeader()
 
     const qint64 count = log_.word();
     qint64 period = log_.word();
-    if (st_.InstrumentFamily == 7) period *= 5;
+    if (job_.family == 7) period *= 5;
     st_.RecordInterval = count * period;
     headerLine(QStringLiteral("Sample period : %1 seconds").arg(period));
     headerLine(QStringLiteral("Average period : %1 samples, %2 seconds").arg(count).arg(count * period));
@@ -491,11 +536,11 @@ void Translation::translateRecords()
     int decimals[LogFieldCount];
     double scales[LogFieldCount];
     for (int f = 0; f < LogFieldCount; ++f) {
-        decimals[f] = logFieldDecimals(LogField(f), st_.InstrumentFamily);
+        decimals[f] = logFieldDecimals(LogField(f), job_.family);
         scales[f] = decimalScale(decimals[f]);
     }
     const qint64 stepMs = st_.RecordInterval * 1000;
-    const qint64 linesPerFile = st_.LinesPerFile;
+    const qint64 linesPerFile = linesPerFile_;
     auto& record = st_.LogRecord;
     // A record line: date, time, five raw values and three derived ones, each with a tab.
     constexpr qint64 MaxLine = 64 + 8 * (MaxLogNumberChars + 1);
@@ -566,29 +611,72 @@ void Translation::translateRecords()
 void Translation::startNextFile()
 {
     out_.close();
-    st_.CurrentFileName = withExtension(st_.CurrentFileName, sequenceExtension(sequence_++));
+    setOutput(withExtension(output_, sequenceExtension(sequence_++)));
     createOutput();
     out_.write(headerBytes_);
 }
 
 }  // namespace
 
+TranslateResult translateLog(const TranslateJob& job, TranslateObserver& observer)
+{
+    observer.setBusy(true);
+    TranslateResult result;
+    {
+        Translation translation(job, observer);
+        try {
+            result = translation.run();
+        } catch (const Error& e) {
+            result = {TranslateResult::Failed, e.text(), {}};
+        } catch (const std::exception& e) {
+            result = {TranslateResult::Failed, QString::fromLocal8Bit(e.what()), {}};
+        }
+    }
+    observer.setBusy(false);
+    if (result.outcome == TranslateResult::Failed)
+        observer.setStatus(0, QStringLiteral("Translation failed: ") + result.message);
+    return result;
+}
+
+void HostTranslateObserver::setStatus(int panel, const QString& text) { host().setStatus(panel, text); }
+void HostTranslateObserver::setBusy(bool busy) { host().setBusy(busy); }
+bool HostTranslateObserver::confirm(const QString& question) { return host().confirm(question); }
+std::optional<QString> HostTranslateObserver::askSaveName(const QString& folder) { return host().askSaveName(folder); }
+
+int HostTranslateObserver::askLinesPerFile(int recordInterval)
+{
+    return state().LinesPerFile = host().askLinesPerFile(recordInterval);
+}
+
+bool HostTranslateObserver::progress(const QString& log, qint64 done, qint64 records, int filesDone)
+{
+    return host().translationProgress(log, done, records, filesDone);
+}
+
+void HostTranslateObserver::outputStarted(const QString& name) { state().CurrentFileName = name; }
+
+TranslateJob translateJob(int index, OutputPolicy policy, const QString& outputFolder)
+{
+    const AppState& s = state();
+    TranslateJob job;
+    job.log = logFileName(s.CurrentFileName, index);
+    job.outputFolder = outputFolder;
+    job.family = s.InstrumentFamily;
+    if (index != 0) job.linesPerFile = s.LinesPerFile;
+    job.policy = policy;
+    job.saveFolder = s.DataFolder;
+    return job;
+}
+
+TranslateResult TranslateLog(int index, OutputPolicy policy, const QString& outputFolder)
+{
+    HostTranslateObserver observer;
+    return translateLog(translateJob(index, policy, outputFolder), observer);
+}
+
 TranslateResult TranslateLog(int index, OutputPolicy policy)
 {
-    host().setBusy(true);
-    TranslateResult result;
-    try {
-        Translation translation(index, policy);
-        result = translation.run();
-    } catch (const Error& e) {
-        result = {TranslateResult::Failed, e.text(), {}};
-    } catch (const std::exception& e) {
-        result = {TranslateResult::Failed, QString::fromLocal8Bit(e.what()), {}};
-    }
-    host().setBusy(false);
-    if (result.outcome == TranslateResult::Failed)
-        host().setStatus(0, QStringLiteral("Translation failed: ") + result.message);
-    return result;
+    return TranslateLog(index, policy, platform::currentFolder());
 }
 
 }  // namespace kvr
