@@ -100,9 +100,6 @@ int cmdTranslate(const QStringList& args)
         throw kvr::Error(QStringLiteral("%1 is not named like an uploaded log (number, \"_\", rest, \".BIN\"): "
                                         "the translation would read %2")
                              .arg(name, logName));
-    if (!kvr::platform::setCurrentFolder(info.path()))
-        throw kvr::Error(QStringLiteral("cannot change to the folder %1").arg(info.path()));
-
     ConsoleHost console;
     console.overwrite = overwrite;
     console.linesPerFile = lines;
@@ -114,8 +111,8 @@ int cmdTranslate(const QStringList& args)
     s.CurrentFileName = name;
     s.LinesPerFile = lines;  // a log other than number 0 does not ask
     // An operator's files are replaced only when asked for, and then all of them.
-    const kvr::TranslateResult result =
-        kvr::TranslateLog(index, overwrite ? kvr::OutputPolicy::ReplaceExisting : kvr::OutputPolicy::RefuseExisting);
+    const kvr::TranslateResult result = kvr::TranslateLog(
+        index, overwrite ? kvr::OutputPolicy::ReplaceExisting : kvr::OutputPolicy::RefuseExisting, info.path());
     switch (result.outcome) {
         case kvr::TranslateResult::Done:
             if (!result.removed.isEmpty())

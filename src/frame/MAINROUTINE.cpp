@@ -540,20 +540,24 @@ void TMainForm::OpenAtStart(const QString& fileName)
 
 void TMainForm::Button1Click()
 {
-    // The dialog keeps its last file name when cancelled, and the translation runs either way.
+    // The dialog keeps its last file name when cancelled, and the translation runs either way:
+    // in the folder of that name, where FileOpen2 leaves the current directory.
     static QString dialogFileName;
+    static QString dialogFolder;
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
     if (!name.isEmpty()) {
         dialogFileName = QDir::toNativeSeparators(name);
-        QDir::setCurrent(QFileInfo(name).absolutePath());  // FileOpen2 changes folder
+        dialogFolder = QFileInfo(name).absolutePath();
     }
     state().CurrentFileName = dialogFileName;
-    translateAndReport();
+    translateAndReport(dialogFolder);
 }
 
-void TMainForm::translateAndReport()
+void TMainForm::translateAndReport(const QString& folder)
 {
-    const TranslateResult result = TranslateLog(0);  // a failure is shown in status panel 0
+    // A failure is shown in status panel 0. No folder: no log was ever picked.
+    const TranslateResult result =
+        folder.isEmpty() ? TranslateLog(0) : TranslateLog(0, OutputPolicy::AskForFirst, folder);
     if (result.ok())
         QMessageBox::information(this, QStringLiteral("Translate File"), translatedText(result));
     else if (result.outcome == TranslateResult::Cancelled)
@@ -565,9 +569,8 @@ void TMainForm::TranslateFile1Click()
     // Unlike the hidden button, a cancelled dialog translates nothing.
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
     if (name.isEmpty()) return;
-    QDir::setCurrent(QFileInfo(name).absolutePath());
     state().CurrentFileName = QDir::toNativeSeparators(name);
-    translateAndReport();
+    translateAndReport(QFileInfo(name).absolutePath());
 }
 
 namespace {

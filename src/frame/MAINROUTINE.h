@@ -136,7 +136,7 @@ private:
     void buildActions();
     // The translation of log 0 named by CurrentFileName, ending with a message that names the
     // files it wrote (a failure is in status panel 0).
-    void translateAndReport();
+    void translateAndReport(const QString& folder);
     void buildMenus();
     void buildWindowActions();
     void restoreMinimized();
