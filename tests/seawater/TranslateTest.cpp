@@ -6,6 +6,7 @@
 
 #include "LogBuilder.h"
 #include "core/AppState.h"
+#include "core/Platform.h"
 #include "seawater/TRANSLATE.h"
 #include "support/TestSupport.h"
 
@@ -94,22 +95,28 @@ protected:
         enterFolder(QStringLiteral("work"));
         state().InstrumentFamily = 2;
     }
+    // The folder the translations of the test are given.
     void enterFolder(const QString& name)
     {
-        const QString dir = home() + QStringLiteral("/Data/0471/") + name;
-        ASSERT_TRUE(QDir().mkpath(dir));
-        ASSERT_TRUE(QDir::setCurrent(dir));
+        folder_ = home() + QStringLiteral("/Data/0471/") + name;
+        ASSERT_TRUE(QDir().mkpath(folder_));
+    }
+    QString at(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
+    TranslateResult translate(int index, OutputPolicy policy = OutputPolicy::AskForFirst)
+    {
+        return TranslateLog(index, policy, folder_);
     }
     TranslateResult run(const QByteArray& log, int index = 0, const QString& logName = LogName)
     {
-        writeFile(logName, log);
+        writeFile(at(logName), log);
         state().CurrentFileName = LogName;
-        return TranslateLog(index);
+        return translate(index);
     }
-    static QByteArray out(const char* ext) { return readFile(outName(ext)); }
-    static bool exists(const char* ext) { return QFile::exists(outName(ext)); }
+    QByteArray out(const char* ext) const { return readFile(at(outName(ext))); }
+    bool exists(const char* ext) const { return QFile::exists(at(outName(ext))); }
 
     test::RecordingHost host_;
+    QString folder_;
 };
 
 TEST_F(Translate, EveryParameterSetOfBothFamiliesGivesItsExpectedFile)
@@ -127,15 +134,15 @@ TEST_F(Translate, EveryParameterSetOfBothFamiliesGivesItsExpectedFile)
             host_ = test::RecordingHost();
             const QByteArray log = fixtureLog(family, code);
             const QString name = QStringLiteral("0_KVR_%1_120000.BIN").arg(tag);
-            writeFile(name, log);
+            writeFile(at(name), log);
             state().CurrentFileName = name;
 
-            ASSERT_TRUE(TranslateLog(0).ok());
+            ASSERT_TRUE(translate(0).ok());
             const QByteArray want = expected(family, primary[i]);
             const QString output = QStringLiteral("0_KVR_%1_120000.000").arg(tag);
-            EXPECT_EQ(readFile(output), want);
-            EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), firstLines(want, 7));
-            EXPECT_FALSE(QFile::exists(QStringLiteral("0_KVR_%1_120000.001").arg(tag)));
+            EXPECT_EQ(readFile(at(output)), want);
+            EXPECT_EQ(readFile(at(QStringLiteral("Header.Txt"))), firstLines(want, 7));
+            EXPECT_FALSE(QFile::exists(at(QStringLiteral("0_KVR_%1_120000.001").arg(tag))));
             EXPECT_EQ(state().CurrentFileName, output);
             EXPECT_EQ(host_.status(1), output);
             EXPECT_EQ(host_.statusLog[0], QStringList{QString::number(log.size())});
@@ -152,7 +159,7 @@ TEST_F(Translate, EmptyLogLeavesNoFileAndSaysWhy)
 {
     const TranslateResult r = run({});
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
-    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{LogName});
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList{LogName});
     EXPECT_TRUE(host_.status(0).startsWith(QStringLiteral("Translation failed: the start time of ")));
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
     EXPECT_FALSE(host_.busy_);
@@ -171,8 +178,8 @@ TEST_F(Translate, LogEndingInsideTheHeader)
                  {9, 7, true},  {12, 7, true}, {14, 7, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        QFile::remove(outName("000"));
-        QFile::remove(QStringLiteral("Header.Txt"));
+        QFile::remove(at(outName("000")));
+        QFile::remove(at(QStringLiteral("Header.Txt")));
         host_.askedIntervals.clear();
         const TranslateResult r = run(full.left(c.size));
         EXPECT_EQ(r.ok(), c.ok) << r.message.toStdString();
@@ -181,10 +188,10 @@ TEST_F(Translate, LogEndingInsideTheHeader)
             header.left(c.headerLines == 1   ? header.indexOf("\r\n") + 2
                         : c.headerLines == 2 ? header.indexOf("\r\n", header.indexOf("\r\n") + 2) + 2
                                              : header.size());
-        EXPECT_EQ(QFile::exists(QStringLiteral("Header.Txt")), c.ok);
+        EXPECT_EQ(QFile::exists(at(QStringLiteral("Header.Txt"))), c.ok);
         EXPECT_EQ(exists("000"), c.ok);
         if (c.ok) {
-            EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), lines);
+            EXPECT_EQ(readFile(at(QStringLiteral("Header.Txt"))), lines);
             EXPECT_EQ(out("000"), lines);
         }
         EXPECT_EQ(host_.askedIntervals.size(), c.ok ? 1 : 0);
@@ -227,7 +234,7 @@ TEST_F(Translate, ExtensionsPast009And099AndLaterFilesReplacedWithoutAsking)
     b.header(1, 11, 1, 1, {1, 2, 0, 24, 0, 0, 0});
     for (int i = 0; i <= 100; ++i) b.u16(i);
     b.endMarker();
-    writeFile(outName("005"), "stale");
+    writeFile(at(outName("005")), "stale");
     host_.linesPerFileAnswer = 1;
     ASSERT_TRUE(run(b.bytes).ok());
     EXPECT_TRUE(host_.questions.isEmpty());
@@ -267,8 +274,8 @@ TEST_F(Translate, ProgressIsReportedAndCancellingKeepsTheCompleteFiles)
     }
 
     // Again, stopped at the first report that falls after two complete files.
-    for (const char* ext : {"000", "001", "002", "003", "004"}) QFile::remove(outName(ext));
-    QFile::remove("Header.Txt");
+    for (const char* ext : {"000", "001", "002", "003", "004"}) QFile::remove(at(outName(ext)));
+    QFile::remove(at("Header.Txt"));
     host_.progressReports.clear();
     struct Cancelling : test::RecordingHost {
         bool translationProgress(const QString& log, qint64 done, qint64 records, int filesDone) override
@@ -287,7 +294,7 @@ TEST_F(Translate, ProgressIsReportedAndCancellingKeepsTheCompleteFiles)
     EXPECT_TRUE(exists("000"));
     EXPECT_TRUE(exists("001"));
     EXPECT_FALSE(exists("002")) << "the file being written is dropped";
-    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")), QStringList())
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")), QStringList())
         << "no temporary file is left";
 }
 
@@ -308,29 +315,29 @@ TEST_F(Translate, OverwriteQuestionAnsweredEachWay)
     const QString question = QStringLiteral("Do you really want to overwrite 0_KVR_0471_120000.000?");
 
     // Yes: replaced.
-    writeFile(outName("000"), "old");
+    writeFile(at(outName("000")), "old");
     host_.confirmAnswers = {true};
     ASSERT_TRUE(run(log).ok());
     EXPECT_EQ(host_.questions, QStringList{question});
     EXPECT_EQ(out("000"), expected(2, 11));
 
     // No, then cancel: nothing is opened or written.
-    writeFile(outName("000"), "old");
-    QFile::remove(QStringLiteral("Header.Txt"));
+    writeFile(at(outName("000")), "old");
+    QFile::remove(at(QStringLiteral("Header.Txt")));
     host_ = test::RecordingHost();
     host_.setStatus(1, QStringLiteral("before"));
     const TranslateResult cancelled = run(log);
     EXPECT_EQ(cancelled.outcome, TranslateResult::Cancelled);
     EXPECT_EQ(host_.questions, QStringList{question});
     EXPECT_EQ(out("000"), "old");
-    EXPECT_FALSE(QFile::exists(QStringLiteral("Header.Txt")));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("Header.Txt"))));
     EXPECT_EQ(host_.status(1), QStringLiteral("before"));
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
     EXPECT_FALSE(host_.busy_);
 
     // No, then a name that exists too (asked again, No), then a free name.
-    const QString taken = QDir::current().filePath(QStringLiteral("taken.txt"));
-    const QString picked = QDir::current().filePath(QStringLiteral("picked.txt"));
+    const QString taken = QDir(folder_).filePath(QStringLiteral("taken.txt"));
+    const QString picked = QDir(folder_).filePath(QStringLiteral("picked.txt"));
     writeFile(taken, "keep");
     host_ = test::RecordingHost();
     host_.saveAnswers = {taken, picked};
@@ -341,7 +348,7 @@ TEST_F(Translate, OverwriteQuestionAnsweredEachWay)
     EXPECT_EQ(readFile(taken), "keep");
     const QByteArray first = readFile(picked);
     EXPECT_TRUE(first.startsWith("DOS file : " + picked.toLocal8Bit() + "\r\nInstrument file No : 7\r\n"));
-    EXPECT_EQ(readFile(QDir::current().filePath(QStringLiteral("picked.001"))),
+    EXPECT_EQ(readFile(QDir(folder_).filePath(QStringLiteral("picked.001"))),
               firstLines(first, 7) + "01/01/2000 00:00:02\t32.767\t\r\n");
     EXPECT_EQ(host_.status(1), picked);
 }
@@ -371,7 +378,7 @@ TEST_F(Translate, LogEndingAtOrInsideARecordKeepsEveryCompleteValue)
         ASSERT_TRUE(run(oneRecord.left(14 + c.recordBytes)).ok());
         EXPECT_EQ(out("000"), header + c.line);
         EXPECT_EQ(out("001"), header) << "the cut record still counts";
-        QFile::remove(outName("001"));
+        QFile::remove(at(outName("001")));
     }
 }
 
@@ -380,13 +387,13 @@ TEST_F(Translate, UnknownParameterSetFailsAndWritesNothing)
     LogBuilder b;
     b.header(0, 3, 2, 1, {31, 12, 0, 99, 23, 59, 58});
     addRecord(b, QStringLiteral("SDPTC"), 0);
-    writeFile(QStringLiteral("Header.Txt"), "of the last translation");
+    writeFile(at(QStringLiteral("Header.Txt")), "of the last translation");
     const TranslateResult r = run(b.bytes);
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("parameter set code 3")));
-    EXPECT_EQ(readFile(QStringLiteral("Header.Txt")), "of the last translation");
+    EXPECT_EQ(readFile(at(QStringLiteral("Header.Txt"))), "of the last translation");
     EXPECT_FALSE(exists("000"));
-    EXPECT_EQ(QDir::current().entryList(QDir::Hidden | QDir::Files).size(), 2) << "no temporary file left";
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Hidden | QDir::Files).size(), 2) << "no temporary file left";
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
     EXPECT_EQ(host_.status(0), QStringLiteral("Translation failed: ") + r.message);
 }
@@ -424,17 +431,18 @@ TEST_F(Translate, RecordTimesThatOverflowEndTheTranslation)
 TEST_F(Translate, LaterLogsReuseLinesPerFileAndNameFromTheLastOutput)
 {
     state().LinesPerFile = 2;
-    writeFile(QStringLiteral("3_KVR_0471_120000.BIN"), fixtureLog(2, 11));
+    writeFile(at(QStringLiteral("3_KVR_0471_120000.BIN")), fixtureLog(2, 11));
     state().CurrentFileName = outName("000");
-    ASSERT_TRUE(TranslateLog(3).ok());
+    ASSERT_TRUE(translate(3).ok());
     EXPECT_TRUE(host_.askedIntervals.isEmpty());
-    EXPECT_TRUE(readFile(QStringLiteral("3_KVR_0471_120000.000")).startsWith("DOS file : 3_KVR_0471_120000.000\r\n"));
-    EXPECT_TRUE(QFile::exists(QStringLiteral("3_KVR_0471_120000.001")));
+    EXPECT_TRUE(
+        readFile(at(QStringLiteral("3_KVR_0471_120000.000"))).startsWith("DOS file : 3_KVR_0471_120000.000\r\n"));
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("3_KVR_0471_120000.001"))));
 
     // A folder part is dropped, "_" in it or not: the log is looked for here.
     state().CurrentFileName = home() + QStringLiteral("/odd_folder/0_KVR_0471_120000.BIN");
     host_.confirmAnswers = {true};
-    ASSERT_TRUE(TranslateLog(3).ok());
+    ASSERT_TRUE(translate(3).ok());
 }
 
 // A translation that replaces its first output with fewer files than the earlier one names the
@@ -456,8 +464,8 @@ TEST_F(Translate, EarlierNumberedOutputsAreNamedAndRemovedOnlyWhenConfirmed)
         host_.linesPerFileAnswer = 1;
         host_.confirmAnswers = {true};
         ASSERT_TRUE(run(log).ok());
-        for (const QString& name : earlier) ASSERT_TRUE(QFile::exists(name)) << name.toStdString();
-        for (const QString& name : others) writeFile(name, "keep");
+        for (const QString& name : earlier) ASSERT_TRUE(QFile::exists(at(name))) << name.toStdString();
+        for (const QString& name : others) writeFile(at(name), "keep");
     };
     const QString question =
         QStringLiteral("%1 remain from an earlier translation and were not written again. Remove them?")
@@ -472,7 +480,7 @@ TEST_F(Translate, EarlierNumberedOutputsAreNamedAndRemovedOnlyWhenConfirmed)
     ASSERT_EQ(host_.questions.size(), 2);
     EXPECT_EQ(host_.questions[1], question);
     EXPECT_TRUE(r.removed.isEmpty());
-    for (const QString& name : earlier) EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    for (const QString& name : earlier) EXPECT_TRUE(QFile::exists(at(name))) << name.toStdString();
 
     // Confirmed: exactly the four go.
     host_ = test::RecordingHost();
@@ -481,35 +489,93 @@ TEST_F(Translate, EarlierNumberedOutputsAreNamedAndRemovedOnlyWhenConfirmed)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.written, QStringList({"Header.Txt", outName("000")}));
     EXPECT_EQ(r.removed, earlier);
-    for (const QString& name : earlier) EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
-    for (const QString& name : others) EXPECT_EQ(readFile(name), "keep") << name.toStdString();
+    for (const QString& name : earlier) EXPECT_FALSE(QFile::exists(at(name))) << name.toStdString();
+    for (const QString& name : others) EXPECT_EQ(readFile(at(name)), "keep") << name.toStdString();
 
     // Replacing everything removes them without a question.
     translateInFiles();
     host_ = test::RecordingHost();
-    writeFile(LogName, log);
+    writeFile(at(LogName), log);
     state().CurrentFileName = LogName;
-    r = TranslateLog(0, OutputPolicy::ReplaceExisting);
+    r = translate(0, OutputPolicy::ReplaceExisting);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_TRUE(host_.questions.isEmpty());
     EXPECT_EQ(r.removed, earlier);
-    for (const QString& name : others) EXPECT_EQ(readFile(name), "keep") << name.toStdString();
+    for (const QString& name : others) EXPECT_EQ(readFile(at(name)), "keep") << name.toStdString();
 
     // A first output that did not exist replaces nothing: numbered files beside it stay.
-    QFile::remove(outName("000"));
-    writeFile(outName("007"), "keep");
+    QFile::remove(at(outName("000")));
+    writeFile(at(outName("007")), "keep");
     host_ = test::RecordingHost();
     r = run(log);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_TRUE(host_.questions.isEmpty());
     EXPECT_TRUE(r.removed.isEmpty());
-    EXPECT_EQ(readFile(outName("007")), "keep");
+    EXPECT_EQ(readFile(at(outName("007"))), "keep");
+}
+
+// The job is all the translation goes by: its folder, not the current one nor the state's file
+// name; everything it tells or asks goes to its observer, which names the outputs as they start.
+TEST_F(Translate, JobAndObserverAreItsOnlyInputsAndOutputs)
+{
+    struct Observer : TranslateObserver {
+        void setStatus(int panel, const QString& text) override { statuses.append({panel, text}); }
+        void setBusy(bool busy) override { busyChanges.append(busy); }
+        bool confirm(const QString& question) override { return questions.append(question), false; }
+        std::optional<QString> askSaveName(const QString&) override { return std::nullopt; }
+        int askLinesPerFile(int recordInterval) override { return intervals.append(recordInterval), 2; }
+        bool progress(const QString&, qint64, qint64, int) override { return true; }
+        void outputStarted(const QString& name) override { outputs.append(name); }
+        QList<std::pair<int, QString>> statuses;
+        QList<bool> busyChanges;
+        QStringList questions, outputs;
+        QList<int> intervals;
+    };
+    const QByteArray log = fixtureLog(2, 11);
+    writeFile(at(LogName), log);
+    state().CurrentFileName = QStringLiteral("untouched");
+    state().LinesPerFile = 7;
+    TranslateJob job{LogName, folder_, 2, std::nullopt, OutputPolicy::AskForFirst, home()};
+    const QString cwd = platform::currentFolder();
+
+    Observer seen;
+    TranslateResult r = translateLog(job, seen);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.written, QStringList({"Header.Txt", outName("000"), outName("001"), outName("002")}));
+    EXPECT_EQ(readFile(at(outName("000"))), firstLines(expected(2, 11), 9));
+    EXPECT_EQ(seen.outputs, QStringList({outName("000"), outName("001"), outName("002")}));
+    EXPECT_EQ(seen.intervals, QList<int>{2});
+    EXPECT_EQ(seen.busyChanges, QList<bool>({true, false, true, false}));
+    EXPECT_EQ(seen.statuses, (QList<std::pair<int, QString>>{{1, outName("000")}, {0, QString::number(log.size())}}));
+    EXPECT_EQ(state().CurrentFileName, QStringLiteral("untouched"));
+    EXPECT_EQ(state().LinesPerFile, 7);
+    EXPECT_EQ(state().RecordInterval, 2);
+    EXPECT_TRUE(host_.statusLog[0].isEmpty() && host_.statusLog[1].isEmpty()) << "the host is not the observer";
+    EXPECT_EQ(platform::currentFolder(), cwd);
+    EXPECT_FALSE(QFile::exists(cwd + QStringLiteral("/Header.Txt")));
+
+    // Given lines per file, nothing is asked; a refused overwrite is a question to the observer.
+    job.linesPerFile = 1;
+    seen = Observer();
+    r = translateLog(job, seen);
+    EXPECT_EQ(r.outcome, TranslateResult::Cancelled);
+    EXPECT_EQ(seen.questions, QStringList{"Do you really want to overwrite 0_KVR_0471_120000.000?"});
+    EXPECT_TRUE(seen.intervals.isEmpty());
+
+    // A missing log is named as the job names it, and the failure goes to panel 0.
+    job.log = QStringLiteral("5_KVR_0471_120000.BIN");
+    seen = Observer();
+    r = translateLog(job, seen);
+    EXPECT_EQ(r.outcome, TranslateResult::Failed);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Cannot open 5_KVR_0471_120000.BIN: "))) << r.message.toStdString();
+    ASSERT_FALSE(seen.statuses.isEmpty());
+    EXPECT_EQ(seen.statuses.last(), std::make_pair(0, QStringLiteral("Translation failed: ") + r.message));
 }
 
 TEST_F(Translate, MissingLogFailsWithItsName)
 {
     state().CurrentFileName = LogName;
-    const TranslateResult r = TranslateLog(4);
+    const TranslateResult r = translate(4);
     EXPECT_EQ(r.outcome, TranslateResult::Failed);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("Cannot open 4_KVR_0471_120000.BIN: ")));
     EXPECT_EQ(host_.status(0), QStringLiteral("Translation failed: ") + r.message);
