@@ -34,6 +34,8 @@ bool printedInformation(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (printedInformation(argc, argv)) return 0;
+    // Where a relative FILE is, whatever changes the current folder later.
+    const QString startFolder = kvr::platform::currentFolder();
     kvr::ui::KvrApplication app(argc, argv);
     // Wayland desktops match the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmoor.kvrstudio"));
@@ -48,7 +50,7 @@ int main(int argc, char** argv)
     kvr::paths::ensureFolders();
     kvr::ui::createStartupForms();
     kvr::ui::showMainWindow();
-    if (!file.isEmpty()) kvr::ui::forms().MainForm->OpenAtStart(file);
+    if (!file.isEmpty()) kvr::ui::forms().MainForm->OpenAtStart(file, startFolder);
     // For smoke runs and screenshots: close the frame (as its close box would) after a while.
     const int quitAfter = qEnvironmentVariableIntValue("KVR_STUDIO_QUIT_AFTER_MS");
     if (quitAfter > 0) QTimer::singleShot(quitAfter, kvr::ui::forms().MainForm, &QWidget::close);

@@ -531,10 +531,9 @@ void TMainForm::FileOpen1Accept(const QString& fileName)
     rememberRecentFile(fullName);
 }
 
-void TMainForm::OpenAtStart(const QString& fileName)
+void TMainForm::OpenAtStart(const QString& fileName, const QString& startFolder)
 {
-    // Relative to the folder the program was started in, whatever changes it later.
-    const QString path = QDir::toNativeSeparators(platform::absoluteFileName(fileName));
+    const QString path = QDir::toNativeSeparators(platform::absoluteFileName(fileName, startFolder));
     QTimer::singleShot(0, this, [this, path] { guard([this, path] { FileOpen1Accept(path); }); });
 }
 

@@ -72,9 +72,10 @@ public:
     void Timer5Timer();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& fileName);
-    // `kvrstudio FILE`: FILE is read as "Open File" would read it, once the show handler has
-    // read the settings and the event loop runs.
-    void OpenAtStart(const QString& fileName);
+    // `kvrstudio FILE`: FILE (relative to startFolder, where the program was started) is read as
+    // "Open File" would read it, once the show handler has read the settings and the event loop
+    // runs.
+    void OpenAtStart(const QString& fileName, const QString& startFolder);
     void Button1Click();
     void TranslateFile1Click();
     void RejectedLines1Click();

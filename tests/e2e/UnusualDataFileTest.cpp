@@ -42,7 +42,7 @@ TEST_F(UnusualDataFile, AtTheStartIsReported)
 {
     for (const QString& name : {fifo, zero}) {
         SCOPED_TRACE(name.toStdString());
-        frame().OpenAtStart(name);
+        frame().OpenAtStart(name, home());
         expectRefused(name);
     }
 }

@@ -17,10 +17,8 @@ TEST_F(ShellTest, FileGivenAtStartIsReadAfterTheSettingsAndRestoresTheUserDispla
     writeSettings("[Instrument]\r\nType=5\r\n[Display 1]\r\nForm Screens=1\r\nForm Style 1=MDIScroll\r\n");
     // A relative name counts from the folder the program was started in.
     const QString folder = test::fixture(QStringLiteral("datafiles/data"));
-    ASSERT_TRUE(QDir::setCurrent(folder));
     main().show();
-    main().OpenAtStart(QStringLiteral("0_KVR_0471_120000.000"));
-    QDir::setCurrent(home());
+    main().OpenAtStart(QStringLiteral("0_KVR_0471_120000.000"), folder);
     ASSERT_TRUE(test::runUntil([] { return state().Samples.SampleCount > 0; }, 10000));
     settle();
     EXPECT_EQ(state().Samples.SampleCount, 2);
@@ -37,7 +35,7 @@ TEST_F(ShellTest, FileGivenAtStartThatCannotBeReadIsReportedAsOpenFileReportsIt)
 {
     main().show();
     const QString missing = home() + QStringLiteral("/Data/KVR_0915_missing.TXT");
-    main().OpenAtStart(missing);
+    main().OpenAtStart(missing, home());
     ASSERT_TRUE(test::runUntil([this] { return !errors.isEmpty(); }, 10000));
     guard([&] { main().FileOpen1Accept(QDir::toNativeSeparators(missing)); });
     ASSERT_EQ(errors.size(), 2);
@@ -59,7 +57,7 @@ TEST_F(ShellTest, AFileNameThatIsNotUtf8IsReadAtTheStartAndFromTheRecentFiles)
         name, "#\ta\tb\tc\td\t01/02/2023\t12:00:00\te\t0.5\t\r\n#\ta\tb\tc\td\t01/02/2023\t12:00:01\te\t0.7\t\r\n");
 
     main().show();
-    main().OpenAtStart(name);
+    main().OpenAtStart(name, home());
     ASSERT_TRUE(test::runUntil([] { return state().Samples.SampleCount == 2; }, 10000))
         << errors.join('\n').toStdString();
     EXPECT_EQ(main().StatusPanel(1)->text(), QDir::toNativeSeparators(name));
