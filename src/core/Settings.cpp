@@ -73,20 +73,17 @@ QString sanitizedDisplayName(const QString& name)
     return n;
 }
 
-void ReadIniFile()
+void readSettings(SettingsReadMode mode)
 {
     auto& s = state();
-    if (s.ResetOnRead == 1) ResetApplicationData();
-    // The flags end the same way whether the read succeeded or not.
-    const auto end = qScopeGuard([] {
-        state().IndexLoaded = 1;
-        state().UserDisplayRequest = 0;
-    });
+    if (mode.reset) ResetApplicationData();
+    // Loaded whether the read succeeded or not.
+    const auto end = qScopeGuard([] { state().IndexLoaded = 1; });
     const IniFile ini(paths::settingsFile());
     if (s.IndexLoaded == 0) s.UserDisplayIndex = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Index"), 1);
     s.ComPortNumber = ini.readInteger(QStringLiteral("Instrument"), QStringLiteral("ComPort"), 1);
     s.InstrumentFamily = ini.readInteger(QStringLiteral("Instrument"), QStringLiteral("Type"), 1);
-    if (s.UserDisplayRequest != 1) return;
+    if (!mode.restoreDisplay) return;
 
     host().closeDisplayWindows();
     for (int i = 1; i <= 2; ++i) {
@@ -120,6 +117,13 @@ void ReadIniFile()
         s.PendingLayoutOverlay = ini.readString(section, numbered("Form Chart ", k), QString()) == overlayText;
         host().openWindowByName(p.Style);
     }
+}
+
+void ReadIniFile()
+{
+    const AppState& s = state();
+    const auto end = qScopeGuard([] { state().UserDisplayRequest = 0; });
+    readSettings({s.ResetOnRead == 1, s.UserDisplayRequest == 1});
 }
 
 void WriteIniFile()
@@ -184,8 +188,8 @@ void WriteIniFile()
 void LoadUserDisplay(int index)
 {
     state().UserDisplayIndex = index;
-    state().UserDisplayRequest = 1;
-    ReadIniFile();
+    // Resets until the first data file is read or the wizard starts again.
+    readSettings({state().ResetOnRead == 1, true});
 }
 
 void SaveUserDisplay(int index)

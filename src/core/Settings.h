@@ -3,8 +3,17 @@
 
 namespace kvr {
 
-// The settings read: reset (when ResetOnRead), basic values, and with UserDisplayRequest the
-// windows of user display UserDisplayIndex restored through the host.
+// What a settings read does beside reading the basic values.
+struct SettingsReadMode {
+    bool reset = false;           // the reset of the application data first
+    bool restoreDisplay = false;  // then the windows of user display UserDisplayIndex, through the host
+};
+
+// The settings read in that mode. The first read of the process also takes the user display
+// number from the file (IndexLoaded); later ones keep the one in use.
+void readSettings(SettingsReadMode mode);
+// The documented read: its mode from ResetOnRead and UserDisplayRequest, which it leaves at 0
+// (UserDisplayRequest), also after an error.
 void ReadIniFile();
 // The settings write: basic values, and with UserDisplayRequest the frame's child windows
 // stored as user display UserDisplayIndex.

@@ -314,10 +314,10 @@ DataReadReport FileOpen1Accept(const QString& fileName)
     auto& s = state();
     host().processMessages();
     s.Samples.forgetRows();
-    s.ResetOnRead = 1;
     {
-        const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
-        ReadIniFile();
+        // From now on a user display is loaded over the data without a reset.
+        const auto noMoreResets = qScopeGuard([] { state().ResetOnRead = 0; });
+        readSettings({.reset = true});
     }
     s.ActionFlags.append(0);
 
@@ -342,8 +342,7 @@ DataReadReport FileOpen1Accept(const QString& fileName)
         showRejects(report);
     }
     host().processMessages();
-    s.UserDisplayRequest = 1;
-    ReadIniFile();
+    readSettings({.restoreDisplay = true});
     host().processMessages();
     return report;
 }

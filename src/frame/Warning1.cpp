@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppState.h"
+#include "core/Settings.h"
 #include "core/ui/KvrApplication.h"
 #include "frame/MAINROUTINE.h"
 #include "link/ui/SELECTION_1.h"
@@ -45,10 +46,11 @@ TWarning1::TWarning1(TMainForm& frame) : QDialog(&frame), frame_(frame)
 
 void TWarning1::NextClick()
 {
-    auto& s = state();
-    s.ResetOnRead = 1;
-    const auto back = qScopeGuard([] { state().ResetOnRead = 0; });
-    frame_.ReadIniFile();
+    {
+        // From now on a user display is loaded over the data without a reset.
+        const auto noMoreResets = qScopeGuard([] { state().ResetOnRead = 0; });
+        readSettings({.reset = true});
+    }
     TSelection1::create(frame_);
     accept();
 }
