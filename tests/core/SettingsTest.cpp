@@ -67,6 +67,50 @@ TEST_F(SettingsRead, OnlyWindowsWithKeysAreRestoredWithDefaultsForTheRest)
     EXPECT_EQ(state().UserDisplayRequest, 0);
 }
 
+// The mode is the read's argument: the flags in the state steer only ReadIniFile, which reads
+// them and leaves UserDisplayRequest at 0. The first read alone takes the display number.
+TEST_F(SettingsRead, TheModeSaysWhetherToResetAndRestoreTheFlagsOnlyForReadIniFile)
+{
+    test::writeFile(paths::settingsFile(),
+                    "[Display]\r\nIndex=2\r\n[Instrument]\r\nType=5\r\n[Display 2]\r\nForm Screens=1\r\n"
+                    "Form Style 1=MDIGraph\r\n");
+    const struct {
+        bool explicitRead, reset, restore;
+    } cases[] = {{true, false, false},  {true, true, false},  {true, false, true},  {true, true, true},
+                 {false, false, false}, {false, true, false}, {false, false, true}, {false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.explicitRead ? "readSettings" : "ReadIniFile") << ", reset " << c.reset
+                                        << ", restore " << c.restore);
+        resetState();
+        host_.opened.clear();
+        auto& s = state();
+        s.ChannelNames = {QStringLiteral("kept unless reset")};
+        if (c.explicitRead) {
+            // Flags that say the opposite of the mode.
+            s.ResetOnRead = c.reset ? 0 : 1;
+            s.UserDisplayRequest = c.restore ? 0 : 1;
+            readSettings({c.reset, c.restore});
+            EXPECT_EQ(s.ResetOnRead, c.reset ? 0 : 1);
+            EXPECT_EQ(s.UserDisplayRequest, c.restore ? 0 : 1);
+        } else {
+            s.ResetOnRead = c.reset ? 1 : 0;
+            s.UserDisplayRequest = c.restore ? 1 : 0;
+            ReadIniFile();
+            EXPECT_EQ(s.ResetOnRead, c.reset ? 1 : 0);
+            EXPECT_EQ(s.UserDisplayRequest, 0);
+        }
+        EXPECT_EQ(s.ChannelNames.isEmpty(), c.reset);
+        EXPECT_EQ(host_.opened.size(), c.restore ? 1 : 0);
+        EXPECT_EQ(s.InstrumentFamily, 5);
+        EXPECT_EQ(s.UserDisplayIndex, 2);
+        EXPECT_EQ(s.IndexLoaded, 1);
+        // Later reads keep the display in use.
+        s.UserDisplayIndex = 1;
+        readSettings({});
+        EXPECT_EQ(s.UserDisplayIndex, 1);
+    }
+}
+
 // The two windows of the fixture, every key with a value of its own, so that a key written or
 // read in another key's place shows.
 QList<WindowLayout> fixtureWindows()
