@@ -69,11 +69,10 @@ int main(int argc, char** argv)
     const QString copy = dir.filePath(QStringLiteral("copy"));
     QDir().mkpath(work);
     QDir().mkpath(copy);
-    QDir::setCurrent(work);
 
     const QString logName = QStringLiteral("0_KVR_0471_120000.BIN");
     {
-        QFile f(logName);
+        QFile f(work + QLatin1Char('/') + logName);
         if (!f.open(QIODevice::WriteOnly) || f.write(makeLog(records)) < 0) return 1;
     }
 
@@ -84,7 +83,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
-    const kvr::TranslateResult result = kvr::TranslateLog(0);
+    const kvr::TranslateResult result = kvr::TranslateLog(0, kvr::OutputPolicy::AskForFirst, work);
     const qint64 translateNs = t.nsecsElapsed();
     kvr::setHost(nullptr);
     if (!result.ok()) {
@@ -94,9 +93,11 @@ int main(int argc, char** argv)
 
     QStringList outputs = QDir(work).entryList({QStringLiteral("0_KVR_0471_120000.[0-9]*")}, QDir::Files);
     qint64 outBytes = 0;
-    for (const QString& name : outputs) outBytes += QFileInfo(name).size();
-
-    QStringList cpArgs = outputs;
+    QStringList cpArgs;
+    for (const QString& name : outputs) {
+        cpArgs << work + QLatin1Char('/') + name;
+        outBytes += QFileInfo(cpArgs.last()).size();
+    }
     cpArgs << copy;
     t.restart();
     const int cpExit = QProcess::execute(QStringLiteral("cp"), cpArgs);

@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString folder = [] {
         const QString f = kvr::fuzz::home() + QStringLiteral("/translate");
         QDir().mkpath(f);
-        QDir::setCurrent(f);
         return f;
     }();
     // Listed by name alone: looking at each file as well would set the pace.
-    for (const QString& name : kvr::platform::folderEntries(folder)) kvr::platform::removeFile(name);
+    for (const QString& name : kvr::platform::folderEntries(folder))
+        kvr::platform::removeFile(folder + QLatin1Char('/') + name);
 
     auto& s = kvr::state();
     const bool family7 = data[0] & 1;
@@ -88,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray log(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QString logName = family7 ? QStringLiteral("0_KVR_0473_000000.BIN") : QStringLiteral("0_KVR_0471_000000.BIN");
     {
-        QFile f(logName);
+        QFile f(folder + QLatin1Char('/') + logName);
         check(f.open(QIODevice::WriteOnly) && f.write(log) == log.size());
     }
     s.CurrentFileName = logName;
 
-    const kvr::TranslateResult r = kvr::TranslateLog(0);
+    const kvr::TranslateResult r = kvr::TranslateLog(0, kvr::OutputPolicy::AskForFirst, folder);
     check(r.outcome != kvr::TranslateResult::Cancelled);
     check(r.ok() || !r.message.isEmpty());
     if (!r.ok()) return 0;
@@ -107,11 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList outputs = kvr::platform::folderEntries(folder, logName.chopped(3));
     check(outputs.size() == expectedFiles + 1);
 
-    QFile header(QStringLiteral("Header.Txt"));
+    QFile header(folder + QStringLiteral("/Header.Txt"));
     check(header.open(QIODevice::ReadOnly));
     const QByteArray headerBytes = header.readAll();
     check(headerBytes.count('\n') == 7);
-    QFile last(s.CurrentFileName);
+    QFile last(folder + QLatin1Char('/') + s.CurrentFileName);
     check(last.open(QIODevice::ReadOnly));
     check(last.read(headerBytes.size()) == headerBytes);
     return 0;
