@@ -42,7 +42,13 @@ protected:
         child<TCommunicate2>()->BitBtn1->click();  // returns when the upload dialog has closed
         settle();
     }
-    QString uploaded(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+    // In the upload's dated folder, the one folder below the family's in a fresh home.
+    static QString uploaded(const QString& name)
+    {
+        const QDir data(state().DataFolder);
+        const QStringList dated = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return dated.size() == 1 ? data.filePath(dated[0] + QLatin1Char('/') + name) : QString();
+    }
 };
 
 TEST_F(WizardUploadTest, TextCaptureKeepsTheLinesUntilFinished)
