@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -9,6 +10,7 @@
 #include "core/AppState.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/Platform.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
@@ -417,6 +419,39 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
               "#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n");
     EXPECT_TRUE(progress.startsWith("2 lines, 56 bytes, last line")) << progress.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
+}
+
+// "Translate File": the log picked in the open dialog is translated beside itself, and the
+// program's current folder stays where it was.
+TEST_F(Workflow, TranslateFileWritesBesideTheLogAndLeavesTheCurrentFolder)
+{
+    const QString folder = home() + QStringLiteral("/logs from the unit");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString log = folder + QStringLiteral("/0_KVR_0471_120000.BIN");
+    test::writeFile(log, Simulator::syntheticLog(3, 0, 2));
+    const QString current = platform::currentFolder();
+
+    ModalAnswer source([](QWidget* w) { return isFileDialog(w); }, typeFileName(QDir::toNativeSeparators(log)));
+    When size([] { return ui::forms().SelectFileSize->isVisible(); },
+              [] { click(ui::forms().SelectFileSize->BitBtn1); });
+    QString said;
+    ModalAnswer done([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                     [&](QWidget* w) {
+                         said = static_cast<QMessageBox*>(w)->text();
+                         screenshot(QStringLiteral("translate-file-done"));
+                         click(static_cast<QMessageBox*>(w)->button(QMessageBox::Ok));
+                     });
+    chooseMenu(bar(), {"File", "Translate File..."});
+    ASSERT_TRUE(waitFor([&] { return done.answered() && !modal(); }, 20000)) << errors.join('\n').toStdString();
+
+    EXPECT_TRUE(size.done());
+    EXPECT_EQ(said, QStringLiteral("The log was translated into Header.Txt and 0_KVR_0471_120000.000."));
+    EXPECT_TRUE(
+        test::readFile(folder + QStringLiteral("/Header.Txt")).startsWith("DOS file : 0_KVR_0471_120000.000\r\n"));
+    EXPECT_TRUE(test::readFile(folder + QStringLiteral("/0_KVR_0471_120000.000")).startsWith("DOS file : "));
+    EXPECT_EQ(state().CurrentFileName, QStringLiteral("0_KVR_0471_120000.000"));
+    EXPECT_EQ(frame().StatusPanel(1)->text(), QStringLiteral("0_KVR_0471_120000.000"));
+    EXPECT_EQ(platform::currentFolder(), current);
 }
 
 // Exit: the close handler stores the family, the port and the user display number.
