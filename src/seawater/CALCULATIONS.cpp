@@ -83,30 +83,31 @@ double SoundSpeed(double T, double P, double S)
     return Cw + S * (A + S * D) + B * pow15(S);
 }
 
-void ComputeDerivedQuantities()
+bool deriveQuantities(std::array<double, 8>& r)
 {
-    auto& s = state();
-    if (!s.LogChannels[4]) return;
-    auto& r = s.LogRecord;
     const double P = r[2];
     const double T = r[3];
     const double C = r[4];
     // C++ raises nothing on overflow or an invalid operation: a non-finite result is the failure.
-    const auto fail = [] {
-        // Once is enough when a whole log of records fails the same way.
-        const QString text = QStringLiteral("Calculation Error");
-        if (host().status(0) != text) host().setStatus(0, text);
-    };
-
     const double S = PracticalSalinity(T, P, C);
-    if (!std::isfinite(S)) return fail();
+    if (!std::isfinite(S)) return false;
     r[5] = S;
     const double U = SoundSpeed(T, P, S);
-    if (!std::isfinite(U)) return fail();
+    if (!std::isfinite(U)) return false;
     r[6] = U;
     const double sigma = DensityAnomaly(T, P, S);
-    if (!std::isfinite(sigma)) return fail();
+    if (!std::isfinite(sigma)) return false;
     r[7] = sigma;
+    return true;
+}
+
+void ComputeDerivedQuantities()
+{
+    auto& s = state();
+    if (!s.LogChannels[4] || deriveQuantities(s.LogRecord)) return;
+    // Once is enough when a whole log of records fails the same way.
+    const QString text = QStringLiteral("Calculation Error");
+    if (host().status(0) != text) host().setStatus(0, text);
 }
 
 }  // namespace kvr

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 
 namespace kvr {
 
@@ -12,6 +13,12 @@ double PracticalSalinity(double T, double P, double C);
 double DensityAnomaly(double T, double P, double S);
 // Speed of sound, m/s; 0 when S <= 0.
 double SoundSpeed(double T, double P, double S);
+
+// Salinity, speed of sound and density anomaly of a LogRecord (speed, direction, pressure,
+// temperature, conductivity, salinity, sound speed, density anomaly) from its pressure,
+// temperature and conductivity. False at the first step whose result is not a finite number;
+// the results not yet computed keep their previous values.
+bool deriveQuantities(std::array<double, 8>& record);
 
 // Salinity, speed of sound and density anomaly of LogRecord from its pressure, temperature
 // and conductivity, when LogChannels has conductivity. A step whose result is not a finite

@@ -281,6 +281,7 @@ private:
     void headerLine(const QString& line);
     void translateRecords();
     void startNextFile();
+    void calculationError();
 
     const TranslateJob& job_;
     TranslateObserver& observer_;
@@ -305,6 +306,7 @@ private:
     bool replacesFirst_ = false;
     QString firstOutput_;
     int linesPerFile_ = 0;
+    bool calculationErrorShown_ = false;
 };
 
 TranslateResult Translation::run()
@@ -589,7 +591,7 @@ void Translation::translateRecords()
             p = appendScaledLogNumber(p, raw, decimals[size_t(f)]);
             *p++ = '\t';
             if (f == Conductivity && derived) {
-                ComputeDerivedQuantities();
+                if (!deriveQuantities(record)) calculationError();
                 for (double v : {record[5], record[7], record[6]}) {
                     p = appendLogNumber(p, v);
                     *p++ = '\t';
@@ -606,6 +608,14 @@ void Translation::translateRecords()
             inFile = 0;
         }
     }
+}
+
+// Once is enough when a whole log of records fails the same way.
+void Translation::calculationError()
+{
+    if (calculationErrorShown_) return;
+    calculationErrorShown_ = true;
+    observer_.setStatus(0, QStringLiteral("Calculation Error"));
 }
 
 void Translation::startNextFile()

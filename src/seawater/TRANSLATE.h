@@ -37,7 +37,8 @@ enum class OutputPolicy {
 class TranslateObserver {
 public:
     virtual ~TranslateObserver() = default;
-    // Status panel 0: the log's size, failures, outputs not removed; panel 1: the output's name.
+    // Status panel 0: the log's size, failures, "Calculation Error", outputs not removed; panel 1:
+    // the output's name.
     virtual void setStatus(int panel, const QString& text) = 0;
     virtual void setBusy(bool busy) = 0;
     virtual bool confirm(const QString& question) = 0;
