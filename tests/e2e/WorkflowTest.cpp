@@ -29,14 +29,6 @@
 namespace kvr::e2e {
 namespace {
 
-// The upload's dated folder, the one folder below the family's in a fresh home.
-QDir uploadFolder()
-{
-    const QDir data(state().DataFolder);
-    const QStringList dated = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return QDir(data.filePath(dated.size() == 1 ? dated[0] : QStringLiteral("no single upload folder")));
-}
-
 using Workflow = E2ETest;
 
 // First start: the welcome page after about a second, then the start page, the port page and
@@ -379,7 +371,7 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
     EXPECT_TRUE(askedOnTop) << "the file-size dialog has the keyboard";
     ASSERT_TRUE(finished.done()) << log.toStdString();
     EXPECT_EQ(state().LinesPerFile, 1000);
-    const QDir folder = uploadFolder();
+    const QDir folder(ui::forms().MainForm->uploader().uploadFolder());
     const QString stem = log.section('.', 0, 0);
     EXPECT_EQ(QFileInfo(folder.filePath(stem + ".BIN")).size(), 4 * 128);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("Header.Txt")));
@@ -404,7 +396,8 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
             name = state().CurrentFileName;
             // Both lines stored, and the third line's start held: then "Finished".
             return ui::forms().Communicate4->isVisible() &&
-                   test::readFile(uploadFolder().filePath(name)).count('\n') == 2 &&
+                   test::readFile(QDir(ui::forms().MainForm->uploader().uploadFolder()).filePath(name)).count('\n') ==
+                       2 &&
                    ui::forms().MainForm->uploader().ApdDataPacket4.collected() == "#3\t15/10";
         },
         [&] {
@@ -415,7 +408,7 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
         });
     runUpload();
     ASSERT_TRUE(finished.done());
-    EXPECT_EQ(test::readFile(uploadFolder().filePath(name)),
+    EXPECT_EQ(test::readFile(QDir(ui::forms().MainForm->uploader().uploadFolder()).filePath(name)),
               "#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n");
     EXPECT_TRUE(progress.startsWith("2 lines, 56 bytes, last line")) << progress.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));

@@ -42,13 +42,7 @@ protected:
         child<TCommunicate2>()->BitBtn1->click();  // returns when the upload dialog has closed
         settle();
     }
-    // In the upload's dated folder, the one folder below the family's in a fresh home.
-    static QString uploaded(const QString& name)
-    {
-        const QDir data(state().DataFolder);
-        const QStringList dated = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        return dated.size() == 1 ? data.filePath(dated[0] + QLatin1Char('/') + name) : QString();
-    }
+    QString uploaded(const QString& name) { return QDir(main().uploader().uploadFolder()).filePath(name); }
 };
 
 TEST_F(WizardUploadTest, TextCaptureKeepsTheLinesUntilFinished)
