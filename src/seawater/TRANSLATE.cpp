@@ -264,8 +264,6 @@ public:
     }
 
     TranslateResult run();
-    // The output reached: the first one, or the one written when the translation ended.
-    const QString& output() const { return output_; }
 
 private:
     Place place(const QString& shown) const { return {shown, platform::absoluteFileName(shown, job_.outputFolder)}; }

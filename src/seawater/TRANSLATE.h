@@ -49,8 +49,8 @@ public:
     // Every 1024 records: records done of about `records` in all, output files finished.
     // False stops the translation.
     virtual bool progress(const QString& log, qint64 done, qint64 records, int filesDone) = 0;
-    // The output written from now on, named as the job names it (Header.Txt's "DOS file" line
-    // keeps the first).
+    // The output the translation is at, named as the job names it: the first one before the
+    // overwrite question, a name picked in the save dialog, then each numbered one as it starts.
     virtual void outputStarted(const QString& name) = 0;
 };
 
