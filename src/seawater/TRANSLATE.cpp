@@ -438,7 +438,8 @@ std::optional<TranslateResult> Translation::resolveOutputName()
 // Opens the file shown as name for out, made from the binary log.
 void Translation::create(TextOut& out, const QString& name)
 {
-    Pending& p = *pending_.emplace_back(std::make_unique<Pending>(place(name)));
+    Pending& p = *pending_.emplace_back(std::make_unique<Pending>());
+    p.place = place(name);
     orThrow(p.file.open(p.place.path, {true, {logPlace_.path}}), {&p.place, &logPlace_});
     out.create(p.file, name);
 }
