@@ -12,8 +12,8 @@ struct SettingsReadMode {
 // The settings read in that mode. The first read of the process also takes the user display
 // number from the file (IndexLoaded); later ones keep the one in use.
 void readSettings(SettingsReadMode mode);
-// The documented read: its mode from ResetOnRead and UserDisplayRequest, which it leaves at 0
-// (UserDisplayRequest), also after an error.
+// The documented read: a reset when ResetOnRead is 1, a restore when UserDisplayRequest is 1;
+// UserDisplayRequest is 0 afterwards, also after an error.
 void ReadIniFile();
 // The settings write: basic values, and with UserDisplayRequest the frame's child windows
 // stored as user display UserDisplayIndex.
