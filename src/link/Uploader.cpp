@@ -262,7 +262,7 @@ void Uploader::translateAll()
     for (const StoredLog& log : std::as_const(storedLogs_)) {
         state().CurrentFileName = log.name;
         try {
-            const TranslateResult result = TranslateLog(log.number);
+            const TranslateResult result = TranslateLog(log.number, OutputPolicy::AskForFirst, uploadFolder_);
             if (result.ok())
                 summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)) +
                                 (result.removed.isEmpty() ? QString()

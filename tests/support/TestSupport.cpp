@@ -23,12 +23,10 @@ void HomeTest::SetUp()
     ASSERT_TRUE(paths::ensureFolders());
     resetState();
     setHost(nullptr);
-    oldCwd_ = QDir::currentPath();
 }
 
 void HomeTest::TearDown()
 {
-    QDir::setCurrent(oldCwd_);
     setHost(nullptr);
     resetState();
     // By its bytes: Qt's own removal leaves a name that is not UTF-8, and the folder with it.
@@ -84,6 +82,9 @@ void failOnBrokenConnections()
 ProcessRun runProgram(const QString& program, const QStringList& args, int deadlineMs)
 {
     QProcess p;
+    // A folder that exists: an upload in this process may have left the current one removed
+    // with its test's home, which a shell would complain of.
+    p.setWorkingDirectory(QDir::tempPath());
     p.start(program, args);
     ProcessRun r;
     if (!p.waitForFinished(deadlineMs)) {

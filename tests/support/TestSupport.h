@@ -26,7 +26,6 @@ protected:
     QString home() const { return dir_.path(); }
 
     QTemporaryDir dir_;
-    QString oldCwd_;
 };
 
 // Records everything the engine tells the operator; answers questions from queues.
