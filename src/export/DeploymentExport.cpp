@@ -1,5 +1,7 @@
 #include "export/DeploymentExport.h"
 
+#include <span>
+
 #include "core/Error.h"
 #include "core/Families.h"
 #include "core/OutputFile.h"
@@ -13,8 +15,8 @@ namespace kvr {
 
 namespace {
 const ExportFormatInfo formats[] = {
-    {ExportFormat::NetCdf, "netcdf", ".nc", openNetCdfWriter},
-    {ExportFormat::Csv, "csv", ".csv", openCsvWriter},
+    {ExportFormat::NetCdf, "netcdf", ".nc", "NetCDF", openNetCdfWriter},
+    {ExportFormat::Csv, "csv", ".csv", "CSV", openCsvWriter},
 };
 
 QString existsText(const QString& path)
@@ -77,6 +79,28 @@ QString exportFormatNames()
     QStringList names;
     for (const ExportFormatInfo& f : formats) names.append(QLatin1String(f.name));
     return names.join(QStringLiteral(" or "));
+}
+
+namespace {
+QString saveFilter(const ExportFormatInfo& f)
+{
+    return QStringLiteral("%1 (*%2)").arg(QLatin1String(f.caption), QLatin1String(f.extension));
+}
+}  // namespace
+
+QString exportSaveFilters()
+{
+    QStringList filters;
+    for (const ExportFormatInfo& f : formats) filters.append(saveFilter(f));
+    return filters.join(QStringLiteral(";;"));
+}
+
+ExportFormat exportFormatForSave(const QString& path, const QString& chosenFilter)
+{
+    for (const ExportFormatInfo& f : std::span(formats).subspan(1))
+        if (path.endsWith(QLatin1String(f.extension), Qt::CaseInsensitive) || chosenFilter == saveFilter(f))
+            return f.format;
+    return formats[0].format;
 }
 
 void checkExportTarget(const QString& path, bool overwrite)

@@ -23,6 +23,12 @@ struct ExportOptions {
 std::optional<ExportFormat> exportFormatNamed(const QString& name);
 QString exportFormatNames();
 
+// The windows' save dialog: "NetCDF (*.nc);;CSV (*.csv)", one filter per format, and the format
+// its answer asks for: one after the first whose extension ends path or whose filter was chosen,
+// else the first.
+QString exportSaveFilters();
+ExportFormat exportFormatForSave(const QString& path, const QString& chosenFilter);
+
 // The name the export of source gets by default: the same name with ".nc" or ".csv" added.
 QString defaultExportName(const QString& source, ExportFormat format);
 

@@ -27,6 +27,7 @@ struct ExportFormatInfo {
     ExportFormat format;
     const char* name;       // as --format takes it
     const char* extension;  // added to the source's name by default
+    const char* caption;    // the save dialog's filter: "CAPTION (*EXTENSION)"
     OpenWriter open;
 };
 

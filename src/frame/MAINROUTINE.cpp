@@ -607,14 +607,11 @@ void TMainForm::Export1Click()
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Export"));
     if (file.isEmpty()) return;
     QString filter;
-    const QString out =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export"), defaultExportName(file, ExportFormat::NetCdf),
-                                     QStringLiteral("NetCDF (*.nc);;CSV (*.csv)"), &filter);
+    const QString out = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export"), defaultExportName(file, ExportFormat::NetCdf), exportSaveFilters(), &filter);
     if (out.isEmpty()) return;
     ExportOptions options;
-    options.format = out.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) || filter.startsWith(QLatin1String("CSV"))
-                         ? ExportFormat::Csv
-                         : ExportFormat::NetCdf;
+    options.format = exportFormatForSave(out, filter);
     options.overwrite = true;  // the save dialog has asked
     options.history = QStringLiteral("KVR Studio Export of ") + file;
     setBusy(true);

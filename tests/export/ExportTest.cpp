@@ -509,3 +509,23 @@ TEST_F(Export, AFailedNetCdfWriteLeavesNoFileBehind)
     EXPECT_EQ(QDir(out_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("dir.nc")});
 }
+
+// The windows' save dialog offers every format and takes the one its answer asks for: by the
+// name's extension, whatever the filter, or by the filter chosen; NetCDF otherwise.
+TEST(ExportSaveDialog, FiltersAndTheFormatAnAnswerAsksFor)
+{
+    EXPECT_EQ(exportSaveFilters(), "NetCDF (*.nc);;CSV (*.csv)");
+    struct Case {
+        const char* path;
+        const char* filter;
+        ExportFormat format;
+    };
+    for (const Case& c :
+         {Case{"/d/a.nc", "NetCDF (*.nc)", ExportFormat::NetCdf}, Case{"/d/a.csv", "NetCDF (*.nc)", ExportFormat::Csv},
+          Case{"/d/a.CSV", "", ExportFormat::Csv}, Case{"/d/a", "CSV (*.csv)", ExportFormat::Csv},
+          Case{"/d/a.nc", "CSV (*.csv)", ExportFormat::Csv}, Case{"/d/a", "", ExportFormat::NetCdf},
+          Case{"/d/a.txt", "NetCDF (*.nc)", ExportFormat::NetCdf}, Case{"/d/csv", "", ExportFormat::NetCdf}}) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.filter);
+        EXPECT_EQ(exportFormatForSave(c.path, c.filter), c.format);
+    }
+}
