@@ -17,6 +17,7 @@ constexpr CommandOption uploadOptions[] = {
     {"--lines N", "lines per translated output file, 1 to 99999 (default 16360)"},
     {"--overwrite", "replace translated files that exist"},
     {"--idle S", "end after S seconds without data from the unit"},
+    {"--follow", "text families: print each line on standard output as it is stored"},
 };
 
 constexpr CommandOption simulateOptions[] = {
@@ -77,7 +78,7 @@ const CommandHelp commands[] = {
      translateOptions,
      {1, "--", StrayWord::Unexpected}},
     {"upload",
-     "--family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S]",
+     "--family N --port PORT [--baud B] [--lines N] [--overwrite] [--idle S] [--follow]",
      "upload from a unit into the data folder",
      "Runs the connect page's \"Next\" without windows: opens PORT, creates the folder of the day\n"
      "below the family's data folder and receives the unit's files. Block families are translated\n"

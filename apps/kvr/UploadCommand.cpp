@@ -47,6 +47,7 @@ int cmdUpload(const QStringList& args)
     QString port;
     int baud = 0;
     int idleSeconds = 0;
+    bool follow = false;
     UploadHost console;
     CommandLine("upload")
         .value("--family", [&](const OptionValue& v) { family = v.wholeNumber(1, kvr::FamilyCount); })
@@ -55,6 +56,7 @@ int cmdUpload(const QStringList& args)
         .value("--lines", [&](const OptionValue& v) { console.linesPerFile = v.wholeNumber(1, 99999); })
         .flag("--overwrite", [&] { console.overwrite = true; })
         .value("--idle", [&](const OptionValue& v) { idleSeconds = v.wholeNumber(1, 86400); })
+        .flag("--follow", [&] { follow = true; })
         .read(args);
     if (family == 0) throw kvr::Error(QStringLiteral("upload: --family is required"));
     if (port.isEmpty()) throw kvr::Error(QStringLiteral("upload: --port is required (COMn or a device path)"));
@@ -103,6 +105,13 @@ int cmdUpload(const QStringList& args)
         said.append(text);
     });
     const bool block = info.blockUpload;
+    // Each line once it is on disk, so that what a pipe reads is what the file holds.
+    if (follow)
+        QObject::connect(&uploader, &kvr::Uploader::lineStored, [](const QByteArray& line) {
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
     QObject::connect(&uploader, &kvr::Uploader::ended, [&](const kvr::UploadEnd& e) { end(e.ok ? 0 : 1); });
     QObject::connect(&stop, &StopSignals::stopRequested, [&] {
         if (block) say(QStringLiteral("Interrupted before the end of the transfer."));

@@ -92,6 +92,7 @@ void UploadLink::reset(int family)
     capture_.reset(family == 4);
     progress_ = UploadProgress{};
     progress_.block = blockUpload_;
+    storedLine_.clear();
     sinceFirst_.invalidate();
     sinceLast_.invalidate();
 }
@@ -187,9 +188,18 @@ void UploadLink::carryOut(const UploadAction& a)
         case A::StoreLine:
             sink_.store(a.bytes, false);
             countStored(a.bytes.size());
-            if (a.number) ++progress_.linesStored;
+            storedLine_ += a.bytes;
+            if (a.number) {
+                ++progress_.linesStored;
+                QByteArray line = std::exchange(storedLine_, {});
+                line.chop(line.endsWith("\r\n") ? 2 : line.endsWith('\n') ? 1 : 0);
+                Q_EMIT lineStored(line);
+            }
             return;
-        case A::TakeBackLine: sink_.takeBack(a.number); return;
+        case A::TakeBackLine:
+            sink_.takeBack(a.number);
+            storedLine_.clear();
+            return;
         case A::CaptureEnded: Q_EMIT captureEnded(); return;
     }
 }

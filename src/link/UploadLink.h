@@ -96,6 +96,8 @@ Q_SIGNALS:
     void packetAccepted();
     // The current file was cancelled after too many bad blocks.
     void cancelledFile();
+    // Text capture: a line is stored whole, as stored, without its line end.
+    void lineStored(const QByteArray& line);
 
 private:
     // The actions in order; one that throws skips the rest.
@@ -110,6 +112,7 @@ private:
     int family_ = 0;
     bool blockUpload_ = true;
     UploadProgress progress_;
+    QByteArray storedLine_;  // the stored pieces of the line in progress
     QElapsedTimer sinceFirst_;
     QElapsedTimer sinceLast_;
 };

@@ -32,6 +32,7 @@ Uploader::Uploader(QObject* parent) : QObject(parent), link_(static_cast<UploadS
     connect(&link_, &UploadLink::linkSilent, this, &Uploader::linkSilent);
     connect(&link_, &UploadLink::packetAccepted, this, &Uploader::packetAccepted);
     connect(&link_, &UploadLink::cancelledFile, this, &Uploader::cancelledFile);
+    connect(&link_, &UploadLink::lineStored, this, &Uploader::lineStored);
 
     connect(&ApdComPort1, &ComPort::readyRead, this, &Uploader::pump);
     connect(&Dispatcher, &PacketDispatcher::roomAvailable, this, &Uploader::pump, Qt::QueuedConnection);

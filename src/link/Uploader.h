@@ -134,6 +134,8 @@ Q_SIGNALS:
     void packetAccepted();
     // The current file was cancelled after too many bad blocks.
     void cancelledFile();
+    // Text capture: a line is stored whole, as stored, without its line end.
+    void lineStored(const QByteArray& line);
 
 private:
     // The sink of the upload link: the port and the disk.

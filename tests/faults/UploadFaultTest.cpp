@@ -1,6 +1,7 @@
 // Uploads that meet a broken folder, a full disk or a pulled cable: the operator is told, every
 // byte received before the fault is on disk, and nothing is reported as a success that was not.
 #include <QDate>
+#include <QProcess>
 
 #include "LinkFaultTest.h"
 #include "core/Error.h"
@@ -333,4 +334,33 @@ TEST_F(UploadFaultTest, LostCapturePortAndBadOptionsFailKvrUpload)
         EXPECT_NE(bad.exitCode(), 0) << lines;
         EXPECT_TRUE(bad.output().contains("--lines")) << bad.output().toStdString();
     }
+}
+
+// `kvr upload --follow`: each line on standard output once it is stored, while the capture runs
+// (a line too long to hold whole comes out whole too), so that a pipe reads what the file holds;
+// the line the stop cuts off is neither.
+TEST_F(UploadFaultTest, FollowPrintsEachLineAsItIsStored)
+{
+    QProcess kvrUpload;
+    QByteArray out, err;
+    QObject::connect(&kvrUpload, &QProcess::readyReadStandardOutput, [&] { out += kvrUpload.readAllStandardOutput(); });
+    QObject::connect(&kvrUpload, &QProcess::readyReadStandardError, [&] { err += kvrUpload.readAllStandardError(); });
+    kvrUpload.start(QStringLiteral(KVR_BINARY_DIR "/apps/kvr"),
+                    {"upload", "--family", "5", "--port", pty.slavePath(), "--follow"});
+    ASSERT_TRUE(runUntil([&] { return err.contains("Uploading"); }, 10000)) << err.toStdString();
+
+    const QByteArray longLine = "#" + QByteArray(70000, 'x');
+    pty.write("KVR 936 READY\r\n#1\t15/10/2015\t13:40:01\r\n#2\t15/10/2015\t13:40:02\n");
+    const QByteArray firstTwo = "#1\t15/10/2015\t13:40:01\n#2\t15/10/2015\t13:40:02\n";
+    ASSERT_TRUE(runUntil([&] { return out == firstTwo; }, 5000)) << out.toStdString();
+    EXPECT_EQ(kvrUpload.state(), QProcess::Running) << "said while the capture runs";
+    pty.write(longLine + "\r\n#3 cut off");
+    ASSERT_TRUE(runUntil([&] { return out.size() == firstTwo.size() + longLine.size() + 1; }, 10000)) << out.size();
+
+    kvrUpload.terminate();  // "Finished"
+    ASSERT_TRUE(runUntil([&] { return kvrUpload.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(kvrUpload.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(out, firstTwo + longLine + "\n");
+    QByteArray stored = readFile(onlyFile(5));
+    EXPECT_EQ(stored.replace("\r\n", "\n"), out);
 }
