@@ -33,6 +33,7 @@ Uploader::Uploader(QObject* parent) : QObject(parent), link_(static_cast<UploadS
     connect(&link_, &UploadLink::packetAccepted, this, &Uploader::packetAccepted);
     connect(&link_, &UploadLink::cancelledFile, this, &Uploader::cancelledFile);
     connect(&link_, &UploadLink::lineStored, this, &Uploader::lineStored);
+    connect(&link_, &UploadLink::lineStored, this, [this] { ++fileLines_; });
 
     connect(&ApdComPort1, &ComPort::readyRead, this, &Uploader::pump);
     connect(&Dispatcher, &PacketDispatcher::roomAvailable, this, &Uploader::pump, Qt::QueuedConnection);
@@ -55,7 +56,17 @@ void Uploader::noticed(const QString& text)
 
 void Uploader::fileDone()
 {
-    summary_.append(QStringLiteral("%1: %2 bytes").arg(QFileInfo(uploadFileName_).fileName()).arg(UploadFile.size()));
+    const qint64 bytes = UploadFile.size();
+    summary_.append(storedFileText(QFileInfo(uploadFileName_).fileName(), bytes,
+                                   link_.blockUpload() ? bytes / wire::BlockDataBytes : fileLines_,
+                                   link_.blockUpload()));
+}
+
+QString storedFileText(const QString& name, qint64 bytes, qint64 count, bool blocks)
+{
+    const QString unit = blocks ? (count == 1 ? QStringLiteral("block") : QStringLiteral("blocks"))
+                                : (count == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    return QStringLiteral("%1: %2 bytes, %3 %4").arg(name).arg(bytes).arg(count).arg(unit);
 }
 
 void Uploader::pump()
@@ -119,7 +130,7 @@ void Uploader::Upload_Files()
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     link_.reset(s.InstrumentFamily);
     storedLogs_.clear();
-    summary_.clear();
+    summary_ = QStringList{QStringLiteral("Folder: %1").arg(QDir::toNativeSeparators(uploadFolder_))};
     cancelledWatch_.stop();
     recognised_ = false;
     if (idleSeconds_ > 0) idleWatch_.start(idleSeconds_ * 1000);
@@ -204,6 +215,7 @@ QString Uploader::createUploadFile(const QString& name)
         used = upload::alternativeName(name, k);
     }
     uploadFileName_ = QDir(uploadFolder_).filePath(used);
+    fileLines_ = 0;
     if (used != name)
         noticed(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
     return used;
@@ -296,6 +308,7 @@ void Uploader::openCaptureFile(int index)
     if (index == 0 && UploadFile.isOpen()) {
         UploadFile.resize(0);
         UploadFile.seek(0);
+        fileLines_ = 0;
         host().processMessages();
         return;
     }

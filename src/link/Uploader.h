@@ -28,6 +28,10 @@ struct UploadEnd {
     bool ok;
 };
 
+// "0_KVR_0471_134001.BIN: 384 bytes, 3 blocks", "KVR_0936_134001.TXT: 2210 bytes, 1 line": a
+// file of the upload's summary.
+QString storedFileText(const QString& name, qint64 bytes, qint64 count, bool blocks);
+
 // The instrument link: the serial port ApdComPort1 and the disk under the upload link's
 // protocols (replies after their pause, files, translations, texts), and the rules that end an
 // upload whose unit misbehaves. Owned by the main window (and by `kvr upload`).
@@ -106,8 +110,9 @@ public:
     };
     const QList<StoredLog>& storedLogs() const { return storedLogs_; }
     UploadProgress progress() const { return link_.progress(); }
-    // What the upload did, for its end: each file received with its size, each translation
-    // with its files, and every notice (what was not stored, names changed).
+    // What the upload did, for its end: the folder, each file received with its size and its
+    // blocks or lines, each translation with its files, and every notice (what was not stored,
+    // names changed).
     const QStringList& summary() const { return summary_; }
     // The current file had so many bad blocks that it was cancelled (CAN); until its EOT or the
     // next announcement.
@@ -179,6 +184,7 @@ private:
     QStringList summary_;
     // The upload's name as first given; each file's name derives from it.
     QString baseName_;
+    qint64 fileLines_ = 0;  // lines stored in the current capture file
     QTimer cancelledWatch_;
     QTimer idleWatch_;
     int idleSeconds_ = 0;

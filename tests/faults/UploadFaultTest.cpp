@@ -338,7 +338,7 @@ TEST_F(UploadFaultTest, LostCapturePortAndBadOptionsFailKvrUpload)
 
 // `kvr upload --follow`: each line on standard output once it is stored, while the capture runs
 // (a line too long to hold whole comes out whole too), so that a pipe reads what the file holds;
-// the line the stop cuts off is neither.
+// the line the stop cuts off is neither. The end names the folder and the file.
 TEST_F(UploadFaultTest, FollowPrintsEachLineAsItIsStored)
 {
     QProcess kvrUpload;
@@ -362,5 +362,12 @@ TEST_F(UploadFaultTest, FollowPrintsEachLineAsItIsStored)
     EXPECT_EQ(kvrUpload.exitCode(), 0) << err.toStdString();
     EXPECT_EQ(out, firstTwo + longLine + "\n");
     QByteArray stored = readFile(onlyFile(5));
+    // The end names the folder, and the file with its size and lines.
+    const QFileInfo file(onlyFile(5));
+    EXPECT_TRUE(err.contains("Folder: " + QDir::toNativeSeparators(file.path()).toLocal8Bit() + "\n"))
+        << err.toStdString();
+    EXPECT_TRUE(
+        err.contains(file.fileName().toLocal8Bit() + ": " + QByteArray::number(stored.size()) + " bytes, 3 lines\n"))
+        << err.toStdString();
     EXPECT_EQ(stored.replace("\r\n", "\n"), out);
 }

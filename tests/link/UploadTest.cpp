@@ -156,9 +156,10 @@ TEST_F(UploadTest, ProgressAndSummaryOfABlockUpload)
     EXPECT_EQ(p.blocksRejected, 1);
     EXPECT_EQ(p.bytesStored, 3 * 128);
     const QString log = "0_KVR_0471_" + stamp() + ".BIN";
-    ASSERT_GE(uploader.summary().size(), 2) << uploader.summary().join('\n').toStdString();
-    EXPECT_EQ(uploader.summary()[0], log + ": 384 bytes");
-    EXPECT_EQ(uploader.summary()[1], log + " translated into Header.Txt and 0_KVR_0471_" + stamp() + ".000");
+    ASSERT_GE(uploader.summary().size(), 3) << uploader.summary().join('\n').toStdString();
+    EXPECT_EQ(uploader.summary()[0], "Folder: " + QDir::toNativeSeparators(folder()));
+    EXPECT_EQ(uploader.summary()[1], log + ": 384 bytes, 3 blocks");
+    EXPECT_EQ(uploader.summary()[2], log + " translated into Header.Txt and 0_KVR_0471_" + stamp() + ".000");
 }
 
 TEST_F(UploadTest, Family5StoresOnlyHashLinesWithCrLf)
