@@ -49,10 +49,13 @@ void UploadLink::setTickMs(int ms)
 
 QString progressText(const UploadProgress& p)
 {
-    const qint64 seconds = p.elapsedMs / 1000;
-    const QString clock = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const auto clockOf = [](qint64 ms) {
+        const qint64 seconds = ms / 1000;
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    };
+    const QString clock = clockOf(p.elapsedMs);
     if (p.block) {
-        if (p.fileNumber < 0) return QStringLiteral("waiting for the unit's first file");
+        if (p.fileNumber < 0) return QStringLiteral("waiting for the unit's first file, ") + clockOf(p.waitedMs);
         const qint64 rate = p.elapsedMs > 0 ? p.bytesStored * 1000 / p.elapsedMs : 0;
         return QStringLiteral("file %1: %2 blocks (%3 rejected), %4 bytes, %5 B/s, %6")
             .arg(p.fileNumber)
@@ -62,7 +65,7 @@ QString progressText(const UploadProgress& p)
             .arg(rate)
             .arg(clock);
     }
-    if (p.sinceLastMs < 0) return QStringLiteral("waiting for the unit's first line");
+    if (p.sinceLastMs < 0) return QStringLiteral("waiting for the unit's first line, ") + clockOf(p.waitedMs);
     return QStringLiteral("%1 lines, %2 bytes, last line %3 s ago")
         .arg(p.linesStored)
         .arg(p.bytesStored)
@@ -74,6 +77,7 @@ UploadProgress UploadLink::progress() const
     UploadProgress p = progress_;
     p.elapsedMs = sinceFirst_.isValid() ? sinceFirst_.elapsed() : 0;
     p.sinceLastMs = sinceLast_.isValid() ? sinceLast_.elapsed() : -1;
+    p.waitedMs = sinceStart_.isValid() ? sinceStart_.elapsed() : 0;
     return p;
 }
 
@@ -95,6 +99,7 @@ void UploadLink::reset(int family)
     storedLine_.clear();
     sinceFirst_.invalidate();
     sinceLast_.invalidate();
+    sinceStart_.start();
 }
 
 void UploadLink::start()

@@ -21,9 +21,11 @@ struct UploadProgress {
     qint64 bytesStored = 0;   // bytes written to the upload files
     qint64 elapsedMs = 0;     // since the unit's first packet
     qint64 sinceLastMs = -1;  // since the last packet stored, -1 before the first
+    qint64 waitedMs = 0;      // since the upload started
 };
 // One line for the progress display: "file 3: 120 blocks (2 rejected), 15360 bytes,
-// 81 B/s, 3:10" or "42 lines, 2210 bytes, last line 3 s ago".
+// 81 B/s, 3:10" or "42 lines, 2210 bytes, last line 3 s ago"; before the unit's first packet
+// "waiting for the unit's first file, 0:12".
 QString progressText(const UploadProgress& p);
 
 // The upload protocols wired to the serial component's four packet framers: the unit's bytes go
@@ -115,6 +117,7 @@ private:
     QByteArray storedLine_;  // the stored pieces of the line in progress
     QElapsedTimer sinceFirst_;
     QElapsedTimer sinceLast_;
+    QElapsedTimer sinceStart_;
 };
 
 }  // namespace kvr

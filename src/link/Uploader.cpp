@@ -75,6 +75,7 @@ void Uploader::pump()
     // a unit that sends faster than it is handled loses nothing, and no line is spliced.
     const QByteArray bytes = ApdComPort1.read(Dispatcher.room());
     if (bytes.isEmpty()) return;
+    quietWatch_.stop();
     Dispatcher.receive(bytes);
 }
 
@@ -134,6 +135,7 @@ void Uploader::Upload_Files()
     cancelledWatch_.stop();
     recognised_ = false;
     if (idleSeconds_ > 0) idleWatch_.start(idleSeconds_ * 1000);
+    quietWatch_.start(QuietHintTicks * qMax(1, tickMs_));
 
     if (!family.blockUpload) {
         s.CurrentFileName = createUploadFile(s.CurrentFileName);
@@ -160,6 +162,7 @@ void Uploader::DonePort()
 {
     cancelledWatch_.stop();
     idleWatch_.stop();
+    quietWatch_.stop();
     Dispatcher.reset();
     ApdComPort1.DonePort();
     closeUploadFile();
@@ -361,6 +364,15 @@ void Uploader::watchEnds()
         if (!fileCancelled()) return;
         stop(QStringLiteral("The unit went on sending the cancelled file without ending it: the upload has stopped."),
              UploadEnd::CancelledFileResent, false);
+    });
+
+    // Not one byte yet: the operator learns what to check while waiting.
+    quietWatch_.setSingleShot(true);
+    connect(&quietWatch_, &QTimer::timeout, this, [this] {
+        noticed(QStringLiteral("Nothing has come from %1 at %2 baud yet: check the cable and the baud rate, and that "
+                               "the unit is in its upload menu.")
+                    .arg(ApdComPort1.displayName())
+                    .arg(ApdComPort1.Baud()));
     });
 
     idleWatch_.setSingleShot(true);

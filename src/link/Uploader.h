@@ -49,6 +49,8 @@ public:
     static constexpr int MaxCaptureFiles = TextCapture::MaxCaptureFiles;
     // Alternatives tried for an upload file name that is taken.
     static constexpr int MaxAlternativeNames = 999;
+    // Ticks without one byte from the port before the operator gets a hint (about 10 s).
+    static constexpr int QuietHintTicks = 182;
 
     explicit Uploader(QObject* parent = nullptr);
     ~Uploader() override;
@@ -187,6 +189,7 @@ private:
     qint64 fileLines_ = 0;  // lines stored in the current capture file
     QTimer cancelledWatch_;
     QTimer idleWatch_;
+    QTimer quietWatch_;
     int idleSeconds_ = 0;
     bool recognised_ = false;
 };

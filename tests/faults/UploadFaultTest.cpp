@@ -371,3 +371,27 @@ TEST_F(UploadFaultTest, FollowPrintsEachLineAsItIsStored)
         << err.toStdString();
     EXPECT_EQ(stored.replace("\r\n", "\n"), out);
 }
+
+// Waiting for a unit that sends nothing: the progress tells how long, and after about 10 s (182
+// ticks) one hint says what to check; a unit that has sent a byte gets none.
+TEST_F(UploadFaultTest, AQuietPortGetsOneHint)
+{
+    for (const bool sendsAByte : {false, true}) {
+        SCOPED_TRACE(sendsAByte ? "a byte came" : "nothing came");
+        QStringList notices;
+        const auto c = QObject::connect(&uploader, &Uploader::notice, [&](const QString& t) { notices.append(t); });
+        startHere(sendsAByte ? 2 : 5);
+        if (sendsAByte) pty.write("x");
+        runUntil([&] { return !notices.isEmpty(); }, 2000);
+        test::drainPostedEvents();
+        EXPECT_EQ(notices.size(), sendsAByte ? 0 : 1) << notices.join('\n').toStdString();
+        if (!sendsAByte) {
+            EXPECT_EQ(notices.value(0), "Nothing has come from " + pty.slavePath() +
+                                            " at 19200 baud yet: check the cable and the baud rate, and that the unit "
+                                            "is in its upload menu.");
+            EXPECT_TRUE(progressText(uploader.progress()).startsWith("waiting for the unit's first line, 0:0"));
+        }
+        QObject::disconnect(c);
+        uploader.DonePort();
+    }
+}

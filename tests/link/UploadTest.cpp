@@ -125,7 +125,8 @@ TEST_F(UploadTest, BlockUploadOfTwoFilesStoresTranslatesAndPacesReplies)
 TEST(UploadProgress, TextForTheOperator)
 {
     UploadProgress block;
-    EXPECT_EQ(progressText(block), "waiting for the unit's first file");
+    block.waitedMs = 72500;
+    EXPECT_EQ(progressText(block), "waiting for the unit's first file, 1:12");
     block.fileNumber = 3;
     block.blocksReceived = 120;
     block.blocksRejected = 2;
@@ -134,7 +135,7 @@ TEST(UploadProgress, TextForTheOperator)
     EXPECT_EQ(progressText(block), "file 3: 120 blocks (2 rejected), 15360 bytes, 80 B/s, 3:10");
     UploadProgress text;
     text.block = false;
-    EXPECT_EQ(progressText(text), "waiting for the unit's first line");
+    EXPECT_EQ(progressText(text), "waiting for the unit's first line, 0:00");
     text.linesStored = 42;
     text.bytesStored = 2210;
     text.sinceLastMs = 3400;
