@@ -377,7 +377,10 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("Header.Txt")));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(stem + ".000")));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(stem + ".001"))) << "1000 lines hold the whole log";
-    EXPECT_TRUE(summary.contains(stem + ".BIN: 512 bytes")) << summary.toStdString();
+    // The end names where the data went: the folder, and each file with its size and blocks.
+    EXPECT_TRUE(summary.startsWith("Folder: " + QDir::toNativeSeparators(folder.path()) + "\n"))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(stem + ".BIN: 512 bytes, 4 blocks\n")) << summary.toStdString();
     EXPECT_TRUE(summary.contains(stem + ".BIN translated into Header.Txt and " + stem + ".000"))
         << summary.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
