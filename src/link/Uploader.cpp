@@ -145,8 +145,24 @@ void Uploader::Upload_Files()
     host().processMessages();
 }
 
+QString Uploader::fileInProgressText() const
+{
+    if (!link_.blockUpload() || !UploadFile.isOpen()) return {};
+    const qint64 blocks = UploadFile.size() / wire::BlockDataBytes;
+    return QStringLiteral("File %1 is incomplete: %2 %3 will be kept untranslated.")
+        .arg(link_.protocol().FileNumber)
+        .arg(blocks)
+        .arg(blocks == 1 ? QStringLiteral("block") : QStringLiteral("blocks"));
+}
+
 bool Uploader::finished()
 {
+    // A block file broken off by the operator is kept as it came, and said so.
+    if (link_.blockUpload() && UploadFile.isOpen())
+        noticed(
+            QStringLiteral("\"%1\" is incomplete: the upload was ended after %2 blocks of it; it was not translated.")
+                .arg(QFileInfo(uploadFileName_).fileName())
+                .arg(UploadFile.size() / wire::BlockDataBytes));
     bool stored = true;
     if (!link_.blockUpload() && UploadFile.isOpen()) {
         // Lines that came in just before the button still go to the file.

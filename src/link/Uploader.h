@@ -120,6 +120,10 @@ public:
     // next announcement.
     bool fileCancelled() const { return link_.protocol().fileCancelled(); }
     bool uploadFileOpen() const { return UploadFile.isOpen(); }
+    // A block upload in the middle of a file: what a stop now would keep of it, as the question
+    // before the stop says it ("File 3 is incomplete: 212 blocks will be kept untranslated.").
+    // Empty otherwise.
+    QString fileInProgressText() const;
 
 Q_SIGNALS:
     // The upload has ended; a stop that the unit's behaviour forced has also stored what was

@@ -1,5 +1,7 @@
 // Uploads through the wizard's pages and the frame, with a simulated unit on a pseudo-terminal.
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "../link/LinkTestSupport.h"
@@ -108,4 +110,48 @@ TEST_F(WizardUploadTest, UploadDialogShowsTheUploadersNotices)
     });
     forms().Communicate4->exec();
     EXPECT_EQ(shown.toStdString(), "COM2 opened at 19200 baud");
+}
+
+// "Finished" or closing the window in the middle of a block file asks first and says what will
+// be kept; "No" goes on with the upload, "Yes" ends it with the part kept untranslated and said
+// so in the summary.
+TEST_F(WizardUploadTest, EndingInTheMiddleOfABlockFileAsksFirst)
+{
+    SimulatorConfig config;
+    config.family = 2;
+    config.baud = 0;
+    config.startDelayMs = 20;
+    config.logs = {SimulatedLog{0, Simulator::syntheticLog(6, 0, 2)}};
+    config.silenceAfterBlocks = 2;  // the file stays open
+    Simulator unit(config);
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "FinishQuestion") return;
+        asked << box->text();
+        box->button(answer)->click();
+    });
+    answerer.start();
+    Uploader& uploader = main().uploader();
+    upload(unit, 2, [&] {
+        ASSERT_TRUE(runUntil([&] { return uploader.fileInProgressText().contains("2 blocks"); }, 20000));
+        forms().Communicate4->reject();  // the window's close button
+        EXPECT_TRUE(forms().Communicate4->isVisible()) << "\"No\" goes on";
+        forms().Communicate4->OKButton->click();
+        EXPECT_TRUE(forms().Communicate4->isVisible()) << "\"No\" goes on";
+        answer = QMessageBox::Yes;
+        forms().Communicate4->OKButton->click();
+    });
+    EXPECT_EQ(asked, QStringList(3, "File 0 is incomplete: 2 blocks will be kept untranslated. End the upload now?"));
+    EXPECT_FALSE(forms().Communicate4->isVisible());
+    const QString log = state().CurrentFileName;
+    const QString path = QDir(uploader.uploadFolder()).filePath(log);
+    EXPECT_EQ(test::readFile(path).size(), 2 * 128);
+    EXPECT_FALSE(QFile::exists(path.section('.', 0, -2) + ".000"));
+    EXPECT_TRUE(uploader.summary().contains(
+        "\"" + log + "\" is incomplete: the upload was ended after 2 blocks of it; it was not translated."))
+        << uploader.summary().join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "core/ui/Frame.h"
@@ -75,7 +76,32 @@ void TCommunicate4::showSummary()
     Summary->setPlainText(frame_.uploader().summary().join(QLatin1Char('\n')));
 }
 
+bool TCommunicate4::stopAgreed()
+{
+    const QString kept = frame_.uploader().fileInProgressText();
+    if (kept.isEmpty()) return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Start Upload"),
+                    kept + QStringLiteral(" End the upload now?"), QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("FinishQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TCommunicate4::reject()
+{
+    if (frame_.uploader().fileInProgressText().isEmpty()) {
+        QDialog::reject();
+        return;
+    }
+    if (stopAgreed()) finishUpload();
+}
+
 void TCommunicate4::OKButtonClick()
+{
+    if (stopAgreed()) finishUpload();
+}
+
+void TCommunicate4::finishUpload()
 {
     accept();
     frame_.uploader().finished();

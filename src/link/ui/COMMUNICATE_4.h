@@ -15,6 +15,8 @@ class TCommunicate4 : public QDialog {
 public:
     explicit TCommunicate4(Frame& frame, QWidget* parent = nullptr);
     void OKButtonClick();
+    // Closing the window in the middle of a block file asks as "Finished" does.
+    void reject() override;
 
     QPushButton* OKButton = nullptr;
     // Beside the documented labels: how far the upload has come, and at its end what it did.
@@ -26,6 +28,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // In the middle of a block file: whether the operator really ends the upload now.
+    bool stopAgreed();
+    void finishUpload();
     void updateProgress();
     // Slots, not lambdas: a unique connection (the dialog is shown again and again) takes only
     // a member function.
