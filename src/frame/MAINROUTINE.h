@@ -103,6 +103,7 @@ public:
     QSize childAreaSize() const override;
     Uploader& uploader() override { return *uploader_; }
     void openFile() override;
+    void openDataFile(const QString& path) override { FileOpen1Accept(path); }
     void showAbout() override;
     void showUploadDialog() override;
     void closeFrame() override;

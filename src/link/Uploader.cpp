@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "core/AppState.h"
@@ -131,6 +132,7 @@ void Uploader::Upload_Files()
     const FamilyInfo& family = familyInfo(s.InstrumentFamily);
     link_.reset(s.InstrumentFamily);
     storedLogs_.clear();
+    dataFileToOpen_.clear();
     summary_ = QStringList{QStringLiteral("Folder: %1").arg(QDir::toNativeSeparators(uploadFolder_))};
     cancelledWatch_.stop();
     recognised_ = false;
@@ -235,6 +237,7 @@ QString Uploader::createUploadFile(const QString& name)
     }
     uploadFileName_ = QDir(uploadFolder_).filePath(used);
     fileLines_ = 0;
+    dataFileToOpen_ = uploadFileName_;
     if (used != name)
         noticed(QStringLiteral("\"%1\" exists already: the unit's file is stored as \"%2\".").arg(name, used));
     return used;
@@ -295,6 +298,10 @@ void Uploader::translateAll()
         state().CurrentFileName = log.name;
         try {
             const TranslateResult result = TranslateLog(log.number, OutputPolicy::AskForFirst, uploadFolder_);
+            const QStringList outputs =
+                QStringList(result.written).filter(QRegularExpression(QStringLiteral("\\.\\d{3}$")));
+            if (!outputs.isEmpty() && dataFileToOpen_ == QDir(uploadFolder_).filePath(log.name))
+                dataFileToOpen_ = QDir(uploadFolder_).filePath(outputs.first());
             if (result.ok())
                 summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)) +
                                 (result.removed.isEmpty() ? QString()

@@ -124,6 +124,9 @@ public:
     // before the stop says it ("File 3 is incomplete: 212 blocks will be kept untranslated.").
     // Empty otherwise.
     QString fileInProgressText() const;
+    // What the end's "Open" opens: the first output of the last translation, else the newest
+    // upload file; absolute, empty before any file.
+    const QString& dataFileToOpen() const { return dataFileToOpen_; }
 
 Q_SIGNALS:
     // The upload has ended; a stop that the unit's behaviour forced has also stored what was
@@ -190,7 +193,8 @@ private:
     QStringList summary_;
     // The upload's name as first given; each file's name derives from it.
     QString baseName_;
-    qint64 fileLines_ = 0;  // lines stored in the current capture file
+    qint64 fileLines_ = 0;
+    QString dataFileToOpen_;  // lines stored in the current capture file
     QTimer cancelledWatch_;
     QTimer idleWatch_;
     QTimer quietWatch_;

@@ -1,6 +1,7 @@
 // Uploads through the wizard's pages and the frame, with a simulated unit on a pseudo-terminal.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -154,4 +155,38 @@ TEST_F(WizardUploadTest, EndingInTheMiddleOfABlockFileAsksFirst)
     EXPECT_TRUE(uploader.summary().contains(
         "\"" + log + "\" is incomplete: the upload was ended after 2 blocks of it; it was not translated."))
         << uploader.summary().join('\n').toStdString();
+}
+
+// At the end the window offers the data: "Open" puts the first output of the newest log's
+// translation into the buffer and the windows; "Open Folder" names the upload's folder.
+TEST_F(WizardUploadTest, TheEndOpensTheTranslatedData)
+{
+    SimulatorConfig config;
+    config.family = 2;
+    config.baud = 0;
+    config.startDelayMs = 20;
+    config.logs = {SimulatedLog{0, Simulator::syntheticLog(3, 0, 2)}};
+    Simulator unit(config);
+    QTimer operatorOk;
+    operatorOk.setInterval(20);
+    QObject::connect(&operatorOk, &QTimer::timeout, [&] {
+        if (forms().SelectFileSize->isVisible()) forms().SelectFileSize->BitBtn1->click();
+    });
+    operatorOk.start();
+    QString output;
+    upload(unit, 2, [&] {
+        TCommunicate4& dialog = *forms().Communicate4;
+        EXPECT_FALSE(dialog.OpenButton->isVisible()) << "only at the end";
+        ASSERT_TRUE(runUntil([&] { return dialog.OpenButton->isVisible(); }, 20000));
+        EXPECT_TRUE(dialog.OpenFolderButton->isEnabled());
+        output = main().uploader().dataFileToOpen();
+        ASSERT_TRUE(dialog.OpenButton->isEnabled()) << output.toStdString();
+        dialog.OpenButton->click();
+    });
+    EXPECT_TRUE(output.endsWith(".000")) << output.toStdString();
+    EXPECT_EQ(QFileInfo(output).path(), main().uploader().uploadFolder());
+    EXPECT_FALSE(forms().Communicate4->isVisible());
+    EXPECT_EQ(main().status(1), QDir::toNativeSeparators(output));
+    EXPECT_TRUE(main().ReadSummary()->text().contains("lines read")) << main().ReadSummary()->text().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }

@@ -40,6 +40,8 @@ public:
     // What the wizard's pages start: "Open File" as the menu runs it, the About box, the upload
     // dialog (until it is finished), and the end of the program.
     virtual void openFile() = 0;
+    // A data file into the buffer and the current user display, as the open dialog's answer.
+    virtual void openDataFile(const QString& path) = 0;
     virtual void showAbout() = 0;
     virtual void showUploadDialog() = 0;
     virtual void closeFrame() = 0;

@@ -1,8 +1,11 @@
 #include "link/ui/COMMUNICATE_4.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/ui/Frame.h"
@@ -37,11 +40,26 @@ TCommunicate4::TCommunicate4(Frame& frame, QWidget* parent) : QDialog(parent), f
     OKButton = new QPushButton(QStringLiteral("Finished"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
+    OpenButton = new QPushButton(QStringLiteral("Open"), this);
+    OpenButton->setObjectName(QStringLiteral("OpenButton"));
+    OpenFolderButton = new QPushButton(QStringLiteral("Open Folder"), this);
+    OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
     auto* row = new QHBoxLayout;
+    row->addWidget(OpenButton);
+    row->addWidget(OpenFolderButton);
     row->addStretch();
     row->addWidget(OKButton);
     layout->addLayout(row);
     connect(OKButton, &QPushButton::clicked, this, [this] { guard([this] { OKButtonClick(); }); });
+    connect(OpenButton, &QPushButton::clicked, this, [this] {
+        guard([this] {
+            const QString file = frame_.uploader().dataFileToOpen();
+            finishUpload();
+            frame_.openDataFile(file);
+        });
+    });
+    connect(OpenFolderButton, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(frame_.uploader().uploadFolder())); });
 
     progressTimer_.setInterval(250);
     connect(&progressTimer_, &QTimer::timeout, this, &TCommunicate4::updateProgress);
@@ -52,6 +70,7 @@ void TCommunicate4::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     Uploader& uploader = frame_.uploader();
     Summary->clear();
+    showEndButtons(false);
     updateProgress();
     progressTimer_.start();
     // Connected while shown: the dialog lives for the whole run, uploads come and go.
@@ -70,8 +89,18 @@ void TCommunicate4::updateProgress() { Progress->setText(progressText(frame_.upl
 
 void TCommunicate4::showNotice(const QString& text) { Summary->appendPlainText(text); }
 
+void TCommunicate4::showEndButtons(bool ended)
+{
+    const Uploader& uploader = frame_.uploader();
+    OpenButton->setVisible(ended);
+    OpenFolderButton->setVisible(ended);
+    OpenButton->setEnabled(ended && QFileInfo::exists(uploader.dataFileToOpen()));
+    OpenFolderButton->setEnabled(ended && QFileInfo::exists(uploader.uploadFolder()));
+}
+
 void TCommunicate4::showSummary()
 {
+    showEndButtons(true);
     updateProgress();
     Summary->setPlainText(frame_.uploader().summary().join(QLatin1Char('\n')));
 }

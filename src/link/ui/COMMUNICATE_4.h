@@ -22,6 +22,10 @@ public:
     // Beside the documented labels: how far the upload has come, and at its end what it did.
     QLabel* Progress = nullptr;
     QPlainTextEdit* Summary = nullptr;
+    // At the end: the newest data file (or its first translation) into the windows, and the
+    // upload's folder in the desktop's file manager.
+    QPushButton* OpenButton = nullptr;
+    QPushButton* OpenFolderButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,6 +35,7 @@ private:
     // In the middle of a block file: whether the operator really ends the upload now.
     bool stopAgreed();
     void finishUpload();
+    void showEndButtons(bool ended);
     void updateProgress();
     // Slots, not lambdas: a unique connection (the dialog is shown again and again) takes only
     // a member function.
