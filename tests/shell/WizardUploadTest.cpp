@@ -45,6 +45,16 @@ protected:
         child<TCommunicate2>()->BitBtn1->click();  // returns when the upload dialog has closed
         settle();
     }
+    // A family 2 unit with one log of `blocks` blocks, sending at once.
+    static SimulatorConfig blockUnit(int blocks)
+    {
+        SimulatorConfig config;
+        config.family = 2;
+        config.baud = 0;
+        config.startDelayMs = 20;
+        config.logs = {SimulatedLog{0, Simulator::syntheticLog(blocks, 0, 2)}};
+        return config;
+    }
     QString uploaded(const QString& name) { return QDir(main().uploader().uploadFolder()).filePath(name); }
 };
 
@@ -71,12 +81,7 @@ TEST_F(WizardUploadTest, TextCaptureKeepsTheLinesUntilFinished)
 
 TEST_F(WizardUploadTest, BlockUploadIsStoredAndTranslated)
 {
-    SimulatorConfig config;
-    config.family = 2;
-    config.baud = 0;
-    config.startDelayMs = 20;
-    config.logs = {SimulatedLog{0, Simulator::syntheticLog(3, 0, 2)}};
-    Simulator unit(config);
+    Simulator unit(blockUnit(3));
     // The first translation asks for the lines per file and waits, letting messages run, for OK.
     bool asked = false;
     QTimer operatorOk;
@@ -118,11 +123,7 @@ TEST_F(WizardUploadTest, UploadDialogShowsTheUploadersNotices)
 // so in the summary.
 TEST_F(WizardUploadTest, EndingInTheMiddleOfABlockFileAsksFirst)
 {
-    SimulatorConfig config;
-    config.family = 2;
-    config.baud = 0;
-    config.startDelayMs = 20;
-    config.logs = {SimulatedLog{0, Simulator::syntheticLog(6, 0, 2)}};
+    SimulatorConfig config = blockUnit(6);
     config.silenceAfterBlocks = 2;  // the file stays open
     Simulator unit(config);
     QStringList asked;
@@ -161,12 +162,7 @@ TEST_F(WizardUploadTest, EndingInTheMiddleOfABlockFileAsksFirst)
 // translation into the buffer and the windows; "Open Folder" names the upload's folder.
 TEST_F(WizardUploadTest, TheEndOpensTheTranslatedData)
 {
-    SimulatorConfig config;
-    config.family = 2;
-    config.baud = 0;
-    config.startDelayMs = 20;
-    config.logs = {SimulatedLog{0, Simulator::syntheticLog(3, 0, 2)}};
-    Simulator unit(config);
+    Simulator unit(blockUnit(3));
     QTimer operatorOk;
     operatorOk.setInterval(20);
     QObject::connect(&operatorOk, &QTimer::timeout, [&] {
