@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include "core/AppState.h"
@@ -59,8 +58,7 @@ void Uploader::fileDone()
 {
     const qint64 bytes = UploadFile.size();
     summary_.append(storedFileText(QFileInfo(uploadFileName_).fileName(), bytes,
-                                   link_.blockUpload() ? bytes / wire::BlockDataBytes : fileLines_,
-                                   link_.blockUpload()));
+                                   link_.blockUpload() ? blocksInFile() : fileLines_, link_.blockUpload()));
 }
 
 QString storedFileText(const QString& name, qint64 bytes, qint64 count, bool blocks)
@@ -147,10 +145,12 @@ void Uploader::Upload_Files()
     host().processMessages();
 }
 
+qint64 Uploader::blocksInFile() const { return UploadFile.size() / wire::BlockDataBytes; }
+
 QString Uploader::fileInProgressText() const
 {
     if (!link_.blockUpload() || !UploadFile.isOpen()) return {};
-    const qint64 blocks = UploadFile.size() / wire::BlockDataBytes;
+    const qint64 blocks = blocksInFile();
     return QStringLiteral("File %1 is incomplete: %2 %3 will be kept untranslated.")
         .arg(link_.protocol().FileNumber)
         .arg(blocks)
@@ -164,7 +164,7 @@ bool Uploader::finished()
         noticed(
             QStringLiteral("\"%1\" is incomplete: the upload was ended after %2 blocks of it; it was not translated.")
                 .arg(QFileInfo(uploadFileName_).fileName())
-                .arg(UploadFile.size() / wire::BlockDataBytes));
+                .arg(blocksInFile()));
     bool stored = true;
     if (!link_.blockUpload() && UploadFile.isOpen()) {
         // Lines that came in just before the button still go to the file.
@@ -298,10 +298,9 @@ void Uploader::translateAll()
         state().CurrentFileName = log.name;
         try {
             const TranslateResult result = TranslateLog(log.number, OutputPolicy::AskForFirst, uploadFolder_);
-            const QStringList outputs =
-                QStringList(result.written).filter(QRegularExpression(QStringLiteral("\\.\\d{3}$")));
-            if (!outputs.isEmpty() && dataFileToOpen_ == QDir(uploadFolder_).filePath(log.name))
-                dataFileToOpen_ = QDir(uploadFolder_).filePath(outputs.first());
+            // Header.Txt comes first, then the outputs in order.
+            if (result.written.size() > 1 && dataFileToOpen_ == QDir(uploadFolder_).filePath(log.name))
+                dataFileToOpen_ = QDir(uploadFolder_).filePath(result.written[1]);
             if (result.ok())
                 summary_.append(QStringLiteral("%1 translated into %2").arg(log.name, fileNameList(result.written)) +
                                 (result.removed.isEmpty() ? QString()

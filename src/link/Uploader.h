@@ -184,6 +184,8 @@ private:
     void translateAll();
     void noticed(const QString& text);
     void fileDone();
+    // Whole blocks in the current file (a block upload stores nothing else).
+    qint64 blocksInFile() const;
 
     QFile UploadFile;
     QString uploadFolder_;
