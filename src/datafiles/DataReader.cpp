@@ -156,45 +156,24 @@ void readCaptured(LineReader& in, int family, LineParser parse, RowSink& sink, D
     readDataLines(in, parsedBy(parse), sink, report);
 }
 
-void readFreeRunning(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
-{
-    DataLineRule rule = parsedBy(&parseFreeRunningLine);
-    rule.freeRunning = true;
-    rule.step = freeRunningStep(in.nextOrEmpty());
-    in.nextOrEmpty();
-    const QString startText = freeRunningStartText(in.nextOrEmpty());
-    const std::optional<double> start = parseDateTime(startText);
-    if (!start)
-        throw Error(QStringLiteral("The start date and time \"%1\" in line 4 of %2 is not a valid date and time.")
-                        .arg(startText, fileName));
-    rule.start = *start;
-    readDataLines(in, rule, sink, report);
-}
-
 void readFamily4(LineReader& in, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
     sink.channels(4, sink.parameterSet());
-    const QByteArrayView mode = in.nextOrEmpty();
-    if (mode.contains(QByteArrayView("FREE RUNNING"))) {
-        readFreeRunning(in, fileName, sink, report);
-    } else if (mode.contains(QByteArrayView("PRESSURE TRIP"))) {
-        for (int i = 0; i < 3; ++i) in.nextOrEmpty();
-        readDataLines(in, parsedBy(&parsePressureTripLine), sink, report);
-    }
+    const Family4Mode mode = family4Mode(in.nextOrEmpty());
+    if (mode == Family4Mode::None) return;
+    QList<QByteArray> header;
+    for (int i = 0; i < Family4HeaderLines; ++i) header.append(in.nextOrEmpty().toByteArray());
+    readDataLines(in, family4Rule(mode, header, fileName), sink, report);
 }
 
 void readLayout(LineReader& in, int family, const QString& fileName, RowSink& sink, DataReadReport& report)
 {
     switch (family) {
-        case 1: return readCaptured(in, family, &parseFamily1Line, sink, report);
         case 2:
         case 7: return readTranslated(in, family, sink, report);
-        case 3: return readCaptured(in, family, &parseFamily3Line, sink, report);
         case 4: return readFamily4(in, fileName, sink, report);
-        case 5: return readCaptured(in, family, &parseFamily5Line, sink, report);
-        case 6: return readCaptured(in, family, &parseFamily6Line, sink, report);
-        case 8: return readCaptured(in, family, &parseFamily8Line, sink, report);
     }
+    if (const LineParser parse = capturedLineParser(family)) readCaptured(in, family, parse, sink, report);
 }
 
 void showRejects(const DataReadReport& report)
@@ -202,6 +181,41 @@ void showRejects(const DataReadReport& report)
     for (qint64 i = 0; i < report.rejectCount; ++i) host().setStatus(0, invalidDataFormatText());
 }
 }  // namespace
+
+LineParser capturedLineParser(int family)
+{
+    switch (family) {
+        case 1: return &parseFamily1Line;
+        case 3: return &parseFamily3Line;
+        case 5: return &parseFamily5Line;
+        case 6: return &parseFamily6Line;
+        case 8: return &parseFamily8Line;
+    }
+    return nullptr;
+}
+
+Family4Mode family4Mode(QByteArrayView modeLine)
+{
+    if (modeLine.contains(QByteArrayView("FREE RUNNING"))) return Family4Mode::FreeRunning;
+    if (modeLine.contains(QByteArrayView("PRESSURE TRIP"))) return Family4Mode::PressureTrip;
+    return Family4Mode::None;
+}
+
+DataLineRule family4Rule(Family4Mode mode, const QList<QByteArray>& header, const QString& fileName)
+{
+    if (mode != Family4Mode::FreeRunning) return parsedBy(&parsePressureTripLine);
+    // The rate, a line of no use here, and the start.
+    DataLineRule rule = parsedBy(&parseFreeRunningLine);
+    rule.freeRunning = true;
+    rule.step = freeRunningStep(header.value(0));
+    const QString startText = freeRunningStartText(header.value(2));
+    const std::optional<double> start = parseDateTime(startText);
+    if (!start)
+        throw Error(QStringLiteral("The start date and time \"%1\" in line 4 of %2 is not a valid date and time.")
+                        .arg(startText, fileName));
+    rule.start = *start;
+    return rule;
+}
 
 double DataLineRule::timeAfterRows(qint64 rows) const
 {

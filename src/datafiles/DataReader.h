@@ -60,6 +60,20 @@ struct DataLineRule {
     double timeAfterRows(qint64 rows) const;
 };
 
+// The parser of the data lines of a captured family's files (1, 3, 5, 6, 8), nullptr for the
+// others: every line of such a file is a data line.
+LineParser capturedLineParser(int family);
+
+// Family 4's files begin with a line naming the sampling mode; Family4HeaderLines lines follow
+// before the data (free running: the rate, a line of no use here, the start date and time).
+enum class Family4Mode { None, FreeRunning, PressureTrip };
+constexpr int Family4HeaderLines = 3;
+// None: a file of neither mode, of which no line is read.
+Family4Mode family4Mode(QByteArrayView modeLine);
+// How the data lines after `header` are read. Throws kvr::Error naming fileName when a free-running
+// start does not convert.
+DataLineRule family4Rule(Family4Mode mode, const QList<QByteArray>& header, const QString& fileName);
+
 // Where the family layouts deliver what they read: the rolling buffer, or whole-file columns.
 class RowSink {
 public:

@@ -44,21 +44,12 @@ public:
         // A second tag in the name runs its layout on a file already read to its end; the
         // first layout's channels stay.
         if (rows_ > 0) return;
-        data_.family = family;
-        data_.parameterSet = parameterSet;
-        data_.captions.clear();
-        data_.units.clear();
-        const std::vector<ChannelLabel> labels = channelLabels(family, parameterSet);
+        setDeploymentChannels(data_, family, parameterSet);
         // Without the set the columns have no names, and every value would be dropped.
-        if (labels.empty() && parameterLine_)
+        if (data_.captions.isEmpty() && parameterLine_)
             throw Error(QStringLiteral("\"%1\" names in line 5 no set of sensors that this program knows (\"%2\"), so "
                                        "its columns cannot be told apart; nothing was read.")
                             .arg(data_.fileName, *parameterLine_));
-        for (const ChannelLabel& l : labels) {
-            data_.captions.append(QString::fromLatin1(l.caption));
-            data_.units.append(QString::fromLatin1(l.unit));
-        }
-        data_.values.assign(size_t(data_.captions.size()), {});
     }
     void headerLine(QByteArrayView line) override
     {
@@ -77,8 +68,7 @@ public:
         if (rows_ == estimateAfter && blockRows_ == 0) reserveForFile();
         if (rows_ < estimateAfter) bytesSeen_ += line.size() + 2;
         ++rows_;
-        data_.times.push_back(rowTime(row));
-        for (size_t c = 0; c < data_.values.size(); ++c) data_.values[c].push_back(rowValue(row, c));
+        appendDeploymentRow(data_, row);
     }
     void readAtOnce(LineReader& in, const DataLineRule& rule, DataReadReport& report) override
     {
@@ -168,6 +158,25 @@ void openDeployment(const QString& fileName, DeploymentData& data, QFile& file)
     openDataFile(file, data.fileName);
 }
 }  // namespace
+
+void setDeploymentChannels(DeploymentData& data, int family, int parameterSet)
+{
+    data.family = family;
+    data.parameterSet = parameterSet;
+    data.captions.clear();
+    data.units.clear();
+    for (const ChannelLabel& l : channelLabels(family, parameterSet)) {
+        data.captions.append(QString::fromLatin1(l.caption));
+        data.units.append(QString::fromLatin1(l.unit));
+    }
+    data.values.assign(size_t(data.captions.size()), {});
+}
+
+void appendDeploymentRow(DeploymentData& data, const LineRow& row)
+{
+    data.times.push_back(rowTime(row));
+    for (size_t c = 0; c < data.values.size(); ++c) data.values[c].push_back(rowValue(row, c));
+}
 
 QString DeploymentData::title(int channel) const
 {

@@ -33,6 +33,13 @@ struct DeploymentData {
     QString title(int channel) const;
 };
 
+// The channel list of `family` and `parameterSet` (captions and units, one empty column each),
+// as a read of a file of that family sets it.
+void setDeploymentChannels(DeploymentData& data, int family, int parameterSet);
+// One row at the end of the columns: its time, and each channel's value (NaN where the row
+// carries none or it is no number).
+void appendDeploymentRow(DeploymentData& data, const LineRow& row);
+
 // X of a row: its date (whole days since 30/12/1899) and time of day as seconds since
 // 01/01/1970, to the millisecond.
 double deploymentTime(double date, double time);

@@ -38,6 +38,7 @@
 #include "export/DeploymentExport.h"
 #include "frame/DisplayTypes.h"
 #include "frame/Forms.h"
+#include "frame/LiveView.h"
 #include "frame/Warning1.h"
 #include "link/Uploader.h"
 #include "link/ui/COMMUNICATE_4.h"
@@ -99,6 +100,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make
     buildActions();
     buildMenus();
     buildStatusBar();
+    live_ = std::make_unique<LiveView>(*uploader_, *mdiArea_,
+                                       [this](int panel, const QString& text) { setStatus(panel, text); });
 
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
@@ -488,6 +491,8 @@ void TMainForm::closeEvent(QCloseEvent* e)
     // A restore in progress stops at its next window (it asks closing()).
     closing_ = true;
     Timer1.stop();
+    // An upload still running keeps what has come.
+    if (uploader_->running()) uploader_->finished();
     QCoreApplication::processEvents();
     // The exit write stores the basic values only: a close that arrives while a user display is
     // being restored finds the restore's request still set, and must not store the windows
@@ -513,8 +518,14 @@ void TMainForm::Timer5Timer()
 void TMainForm::ReadIniFile() { kvr::ReadIniFile(); }
 void TMainForm::WriteIniFile() { kvr::WriteIniFile(); }
 
+namespace {
+const QString openingAnotherFile = QStringLiteral("opening another data file");
+const QString translating = QStringLiteral("a translation");
+}  // namespace
+
 void TMainForm::FileOpen1Execute()
 {
+    if (refusedWhileUploading(QStringLiteral("Open"), openingAnotherFile)) return;
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), paths::dataDir());
     if (!name.isEmpty()) FileOpen1Accept(QDir::toNativeSeparators(name));
 }
@@ -522,6 +533,7 @@ void TMainForm::FileOpen1Execute()
 // The read disables FileOpen1 through the host and enables it again whatever happens.
 void TMainForm::FileOpen1Accept(const QString& fileName)
 {
+    if (refusedWhileUploading(QStringLiteral("Open"), openingAnotherFile)) return;
     readSummary_->clear();
     lastReadFile_.clear();
     RejectedLines1->setEnabled(false);
@@ -543,6 +555,7 @@ void TMainForm::Button1Click()
     // in the folder of that name, where FileOpen2 leaves the current directory.
     static QString dialogFileName;
     static QString dialogFolder;
+    if (refusedWhileUploading(QStringLiteral("Translate File"), translating)) return;
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
     if (!name.isEmpty()) {
         dialogFileName = QDir::toNativeSeparators(name);
@@ -565,6 +578,7 @@ void TMainForm::translateAndReport(const QString& folder)
 
 void TMainForm::TranslateFile1Click()
 {
+    if (refusedWhileUploading(QStringLiteral("Translate File"), translating)) return;
     // Unlike the hidden button, a cancelled dialog translates nothing.
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
     if (name.isEmpty()) return;
@@ -621,7 +635,11 @@ void TMainForm::Export1Click()
     setStatus(0, exportedText(out, report.rejectCount));
 }
 
-void TMainForm::CommsWizard1Click() { forms().Warning1->exec(); }
+void TMainForm::CommsWizard1Click()
+{
+    if (refusedWhileUploading(QStringLiteral("Comms Wizard"), QStringLiteral("another upload"))) return;
+    forms().Warning1->exec();
+}
 
 void TMainForm::RenameExecute(int index)
 {
@@ -706,7 +724,33 @@ void TMainForm::showChild(QMdiSubWindow* child)
 QSize TMainForm::childAreaSize() const { return mdiArea_->viewport()->size(); }
 void TMainForm::openFile() { FileOpen1->trigger(); }
 void TMainForm::showAbout() { forms().AboutBox->exec(); }
-void TMainForm::showUploadDialog() { forms().Communicate4->exec(); }
+void TMainForm::showUploadDialog()
+{
+    // Not modal: menus, windows and user displays stay at hand while the unit uploads.
+    TCommunicate4* dialog = forms().Communicate4;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    live_->start();
+}
+
+std::shared_ptr<const DeploymentData> TMainForm::liveSeries(const QString& fileName) const
+{
+    return live_->seriesOf(fileName);
+}
+
+bool TMainForm::refusedWhileUploading(const QString& caption, const QString& what)
+{
+    if (!uploader_->running()) return false;
+    QMessageBox box(QMessageBox::Information, caption,
+                    QStringLiteral("An upload is running: %1 now would disturb it. Press \"Finished\" in the Start "
+                                   "Upload window first.")
+                        .arg(what),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("UploadRunning"));
+    box.exec();
+    return true;
+}
 void TMainForm::closeFrame() { close(); }
 
 // Host
@@ -858,6 +902,8 @@ void TMainForm::setUserDisplayCaption(int index, const QString& caption)
 
 bool TMainForm::releasePort()
 {
+    // A user display loaded during an upload must not take the port from it.
+    if (uploader_->running()) return false;
     uploader_->DonePort();
     return true;
 }

@@ -23,6 +23,8 @@ class Uploader;
 
 namespace kvr::ui {
 
+class LiveView;
+
 // The multi-document frame: status bar, timers, menus, actions, the serial link and the
 // operator's side of the engine (the host seam). Its windows and pages see it as a Frame.
 class TMainForm : public QMainWindow, public Host, public Frame {
@@ -102,6 +104,8 @@ public:
     void showChild(QMdiSubWindow* child) override;
     QSize childAreaSize() const override;
     Uploader& uploader() override { return *uploader_; }
+    std::shared_ptr<const DeploymentData> liveSeries(const QString& fileName) const override;
+    LiveView& liveView() { return *live_; }
     void openFile() override;
     void openDataFile(const QString& path) override { FileOpen1Accept(path); }
     void showAbout() override;
@@ -136,6 +140,9 @@ protected:
 
 private:
     void buildActions();
+    // While an upload runs, what would disturb it is refused with a message that names it
+    // (`what`: "opening another data file"); true when refused.
+    bool refusedWhileUploading(const QString& caption, const QString& what);
     // The translation of log 0 named by CurrentFileName, ending with a message that names the
     // files it wrote (a failure is in status panel 0).
     void translateAndReport(const QString& folder);
@@ -157,6 +164,7 @@ private:
     QString lastReadFile_;
     DataReadReport lastReport_;
     std::unique_ptr<Uploader> uploader_;
+    std::unique_ptr<LiveView> live_;
     // The progress of the translation under way; made when one takes long enough to need it.
     QPointer<QProgressDialog> translating_;
     QElapsedTimer translationClock_;

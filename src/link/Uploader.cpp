@@ -106,6 +106,7 @@ void Uploader::startUpload()
     ApdComPort1.open();
     s.DataFolder = paths::familyDataDir(s.InstrumentFamily);
     Upload_Files();
+    running_ = true;
 }
 
 void Uploader::Upload_Files()
@@ -173,6 +174,8 @@ bool Uploader::finished()
     }
     link_.stopCapture();
     closeUploadFile();
+    running_ = false;
+    Q_EMIT stopped();
     return stored;
 }
 
@@ -184,6 +187,7 @@ void Uploader::DonePort()
     Dispatcher.reset();
     ApdComPort1.DonePort();
     closeUploadFile();
+    running_ = false;
 }
 
 // "More than AckDelayTicks ticks" while messages run.
@@ -334,6 +338,7 @@ void Uploader::openCaptureFile(int index)
         UploadFile.resize(0);
         UploadFile.seek(0);
         fileLines_ = 0;
+        Q_EMIT captureFileStarted(uploadFilePath());
         host().processMessages();
         return;
     }
@@ -346,6 +351,7 @@ void Uploader::openCaptureFile(int index)
         link_.stopCapture();
         throw Error(e.text() + QStringLiteral(" The capture has stopped."));
     }
+    Q_EMIT captureFileStarted(uploadFilePath());
     host().processMessages();
 }
 

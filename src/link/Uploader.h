@@ -79,6 +79,11 @@ public:
     void Upload_Files();
 
     UploadLink& link() { return link_; }
+    // From a successful start until "Finished" or a stop: what would disturb the upload (another
+    // one, a translation, another file into the buffer) waits for its end.
+    bool running() const { return running_; }
+    // A text capture's current file, absolute; empty before the first.
+    QString captureFilePath() const { return link_.blockUpload() ? QString() : uploadFilePath(); }
     // Today's folder under the family's data folder, absolute, once an upload has started.
     const QString& uploadFolder() const { return uploadFolder_; }
 
@@ -150,6 +155,11 @@ Q_SIGNALS:
     void cancelledFile();
     // Text capture: a line is stored whole, as stored, without its line end.
     void lineStored(const QByteArray& line);
+    // Text capture: the lines go on in a new file (family 4's next sampling block), or in the
+    // first file emptied; `path` is absolute.
+    void captureFileStarted(const QString& path);
+    // "Finished" or a stop: no more is stored.
+    void stopped();
 
 private:
     // The sink of the upload link: the port and the disk.
@@ -202,6 +212,7 @@ private:
     QTimer quietWatch_;
     int idleSeconds_ = 0;
     bool recognised_ = false;
+    bool running_ = false;
 };
 
 }  // namespace kvr

@@ -8,6 +8,7 @@
 
 #include "E2ETest.h"
 #include "core/AppState.h"
+#include "core/DateTimeFormat.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
 #include "core/Platform.h"
@@ -302,7 +303,10 @@ protected:
             ui::forms().Communicate4->reject();
         });
         bail.start(60000);
-        click(connect->BitBtn1);  // returns when the "Start Upload" dialog has closed
+        click(connect->BitBtn1);
+        // "Start Upload" is not modal: it is waited for until it closes.
+        waitFor([] { return ui::forms().Communicate4->isVisible(); }, 10000);
+        waitFor([] { return !ui::forms().Communicate4->isVisible(); }, 70000);
         settle();
     }
 
@@ -415,6 +419,124 @@ TEST_F(TextCapture, EndedByFinishedKeepsTheCompleteLines)
               "#1\t15/10/2015\t13:40:01\t1.0\r\n#2\t15/10/2015\t13:40:02\t2.0\r\n");
     EXPECT_TRUE(progress.startsWith("2 lines, 56 bytes, last line")) << progress.toStdString();
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
+}
+
+// A family 5 unit streaming at 9600 baud: 120 lines with one spike and one line whose time
+// does not convert, a pause after line 59.
+SimulatorConfig streamingUnit()
+{
+    SimulatorConfig c;
+    c.family = 5;
+    c.baud = 9600;
+    c.startDelayMs = 50;
+    c.capture = "KVR 936 ready\r\n";
+    for (int i = 0; i < 120; ++i) {
+        const QString time =
+            i == 40 ? QStringLiteral("25:00:00") : QTime(12, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss"));
+        const double speed = i == 30 ? 9.5 : 0.5 + 0.001 * i;
+        c.capture += QStringLiteral("#%1\tA\tB\tC\tD\t01/02/2023\t%2\tE\t%3\t\r\n")
+                         .arg(i)
+                         .arg(time)
+                         .arg(speed, 0, 'f', 3)
+                         .toLatin1();
+    }
+    c.stallAfterLine = 61;  // the greeting counts as a line
+    c.stallMs = 2500;
+    return c;
+}
+
+class LiveCapture : public UploadWorkflow {
+protected:
+    LiveCapture() : UploadWorkflow(streamingUnit()) {}
+    QString captureFile() const { return ui::forms().MainForm->uploader().captureFilePath(); }
+    int storedLines() const { return int(test::readFile(captureFile()).count('\n')); }
+};
+
+// The buffer's rows as the windows take them: date, time, speed.
+QStringList bufferRows()
+{
+    const SampleBuffer& b = state().Samples;
+    QStringList out;
+    for (int r = 0; r < b.SampleCount; ++r)
+        out.append(dateText(b.date(r)) + ' ' + timeText(b.time(r)) + ' ' + b.value(0, r));
+    return out;
+}
+
+// While the unit streams, a scroll and a graph window opened from the menus follow it, newest
+// row on top; in the unit's pause the screen holds every row stored, and another file cannot be
+// opened over the capture. The file is what the unit sent, and reading it gives the same rows.
+TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
+{
+    ui::TMDIGraph* graph = nullptr;
+    ui::TMDIScroll* scroll = nullptr;
+    QStringList growth;
+    bool refused = false;
+    QStringList shownAtEnd;
+    When windows([&] { return ui::forms().Communicate4->isVisible() && storedLines() >= 5; },
+                 [&] {
+                     // The menus work while "Start Upload" shows.
+                     graph = openGraph();
+                     scroll = openScroll();
+                     ASSERT_TRUE(graph && scroll);
+                     ASSERT_TRUE(tick(graph, 0));
+                     ASSERT_TRUE(tick(scroll, 0));
+                     EXPECT_TRUE(ui::forms().Communicate4->isVisible());
+                     // The windows grow while lines come.
+                     const int first = scroll->RowCount();
+                     ASSERT_TRUE(waitFor([&] { return scroll->RowCount() > first + 5; }, 10000));
+                     growth << QString::number(first) << QString::number(scroll->RowCount());
+
+                     // In the pause: every stored row on screen, the newest on top.
+                     ASSERT_TRUE(waitFor([&] { return storedLines() == 60; }, 20000));
+                     settle(300);
+                     const QStringList rows = bufferRows();
+                     EXPECT_EQ(rows.size(), 59) << "line 40's time does not convert";
+                     EXPECT_EQ(scroll->RowCount(), 1 + 59);
+                     EXPECT_EQ(scroll->Cells(2, 1), "0.559") << "newest first";
+                     EXPECT_EQ(scroll->Cells(1, 1), "12:00:59");
+                     EXPECT_EQ(scroll->Cells(2, 59), "0.500");
+                     ASSERT_EQ(graph->SeriesCount(), 1);
+                     EXPECT_EQ(graph->Series(0)->data()->size(), 59);
+                     bool found = false;
+                     EXPECT_EQ(graph->Series(0)->data()->valueRange(found).upper, 9.5) << "the spike is drawn";
+                     EXPECT_GE(graph->Chart1->xAxis->range().upper, graph->Series(0)->data()->at(58)->key);
+                     EXPECT_TRUE(frame().status(0).contains("1 line rejected")) << frame().status(0).toStdString();
+                     graph->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+                     screenshot("live-capture-scroll-graph");
+
+                     // Ctrl+O while the unit streams: refused, with the reason.
+                     ModalAnswer refusal([](QWidget* w) { return w->objectName() == "UploadRunning"; },
+                                         [&](QWidget* w) {
+                                             refused = static_cast<QMessageBox*>(w)->text().contains("Finished");
+                                             screenshot("live-capture-open-refused");
+                                             static_cast<QMessageBox*>(w)->accept();
+                                         });
+                     area()->setActiveSubWindow(sub(scroll));
+                     key(Qt::Key_O, Qt::ControlModifier, frame().windowHandle());
+                     waitFor([&] { return refusal.answered(); }, 5000);
+                 });
+    When finished([&] { return windows.done() && storedLines() == 120; },
+                  [&] {
+                      settle(300);
+                      shownAtEnd = bufferRows();
+                      EXPECT_EQ(scroll->RowCount(), 1 + 119);
+                      EXPECT_EQ(scroll->Cells(0, 1) + ' ' + scroll->Cells(1, 1) + ' ' + scroll->Cells(2, 1),
+                                shownAtEnd.last());
+                      screenshot("live-capture-end");
+                      click(ui::forms().Communicate4->OKButton);
+                  });
+    runUpload();
+    ASSERT_TRUE(windows.done());
+    ASSERT_TRUE(finished.done());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(growth.size(), 2);
+
+    // The file holds the unit's lines as they came, nothing of the windows.
+    const QString file = captureFile();
+    EXPECT_EQ(test::readFile(file), streamingUnit().capture.mid(QByteArray("KVR 936 ready\r\n").size()));
+    // Opened afterwards it shows what the capture showed.
+    openFile(file);
+    EXPECT_EQ(bufferRows(), shownAtEnd);
 }
 
 // "Translate File": the log picked in the open dialog is translated beside itself, and the

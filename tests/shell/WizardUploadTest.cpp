@@ -36,13 +36,17 @@ protected:
         // Starts once the upload dialog is up (the connect page lets messages run before that).
         QTimer poll;
         poll.setInterval(20);
+        bool ran = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!forms().Communicate4->isVisible()) return;
             poll.stop();
             whileUploading();
+            ran = true;
         });
         poll.start();
-        child<TCommunicate2>()->BitBtn1->click();  // returns when the upload dialog has closed
+        child<TCommunicate2>()->BitBtn1->click();
+        // The upload dialog is not modal: the click returns while it shows.
+        EXPECT_TRUE(runUntil([&] { return ran && !forms().Communicate4->isVisible(); }, 60000));
         settle();
     }
     // A family 2 unit with one log of `blocks` blocks, sending at once.
@@ -185,4 +189,83 @@ TEST_F(WizardUploadTest, TheEndOpensTheTranslatedData)
     EXPECT_EQ(main().status(1), QDir::toNativeSeparators(output));
     EXPECT_TRUE(main().ReadSummary()->text().contains("lines read")) << main().ReadSummary()->text().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A family 5 unit sending `lines` lines at once, then `more` after a pause of stallMs.
+static SimulatorConfig streamingUnit(int lines, int more, int stallMs)
+{
+    SimulatorConfig config;
+    config.family = 5;
+    config.baud = 0;
+    config.startDelayMs = 20;
+    for (int i = 0; i < lines + more; ++i)
+        config.capture += QStringLiteral("#%1\tA\tB\tC\tD\t01/02/2023\t12:00:%2\tE\t0.5\t\r\n")
+                              .arg(i)
+                              .arg(i % 60, 2, 10, QLatin1Char('0'))
+                              .toLatin1();
+    config.stallAfterLine = lines;
+    config.stallMs = stallMs;
+    return config;
+}
+
+// While a text capture runs the upload window blocks nothing: the lines reach the buffer as they
+// come, a user display loads over them, and what would disturb the capture (another file, a
+// translation, another upload) is refused with its reason; the capture goes on to its last line.
+TEST_F(WizardUploadTest, DuringACaptureTheMenusWorkAndWhatWouldDisturbItIsRefused)
+{
+    const SimulatorConfig config = streamingUnit(10, 10, 1500);
+    Simulator unit(config);
+    QStringList refusals;
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "UploadRunning") return;
+        refusals << box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    answerer.start();
+    Uploader& uploader = main().uploader();
+    QString name;
+    upload(unit, 5, [&] {
+        name = uploader.captureFilePath();
+        ASSERT_TRUE(runUntil([&] { return uploader.progress().linesStored == 10; }, 10000));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the upload window is not modal";
+        EXPECT_EQ(state().Samples.SampleCount, 10) << "the lines are in the buffer as they come";
+        main().FileOpen1->trigger();
+        main().TranslateFile1->trigger();
+        main().CommsWizard1->trigger();
+        main().Load1->trigger();
+        EXPECT_TRUE(uploader.running());
+        ASSERT_TRUE(runUntil([&] { return uploader.progress().linesStored == 20; }, 10000));
+        EXPECT_EQ(state().Samples.SampleCount, 20);
+        forms().Communicate4->OKButton->click();
+    });
+    const QString running =
+        "An upload is running: %1 now would disturb it. Press \"Finished\" in the Start Upload "
+        "window first.";
+    EXPECT_EQ(refusals, QStringList({"Open: " + running.arg("opening another data file"),
+                                     "Translate File: " + running.arg("a translation"),
+                                     "Comms Wizard: " + running.arg("another upload")}));
+    EXPECT_EQ(test::readFile(name), config.capture) << "every line reached the file";
+    EXPECT_FALSE(uploader.running());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Closing the upload window ends a capture as "Finished" does: the lines are kept, the port and
+// the file are let go, and the wizard's start page comes back.
+TEST_F(WizardUploadTest, ClosingTheUploadWindowEndsACapture)
+{
+    Simulator unit(streamingUnit(5, 5, 60000));
+    Uploader& uploader = main().uploader();
+    QString name;
+    upload(unit, 5, [&] {
+        name = uploader.captureFilePath();
+        ASSERT_TRUE(runUntil([&] { return uploader.progress().linesStored == 5; }, 10000));
+        forms().Communicate4->close();
+    });
+    EXPECT_FALSE(uploader.running());
+    EXPECT_FALSE(uploader.uploadFileOpen());
+    EXPECT_EQ(test::readFile(name).count('\n'), 5);
+    EXPECT_EQ(childNames(), QStringList({"Selection1"}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "core/WindowLayout.h"
 
@@ -9,7 +10,8 @@ class QWidget;
 
 namespace kvr {
 class Uploader;
-}
+struct DeploymentData;
+}  // namespace kvr
 
 namespace kvr::ui {
 
@@ -36,6 +38,9 @@ public:
 
     // The frame's serial link, which the comms wizard configures and the upload dialog watches.
     virtual Uploader& uploader() = 0;
+    // The rows of fileName while a capture writes it, growing as lines come (a deployment graph
+    // follows them instead of reading the file); nullptr for any other file.
+    virtual std::shared_ptr<const DeploymentData> liveSeries(const QString& fileName) const = 0;
 
     // What the wizard's pages start: "Open File" as the menu runs it, the About box, the upload
     // dialog (until it is finished), and the end of the program.

@@ -279,11 +279,14 @@ void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
     plot_->save(chartFileName(fileName), size.width(), size.height());
 }
 
+void TMDIDeployment::followData() {}
+
 TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
                                      qint32 mask, DeploymentChart::Arrangement arrangement)
 {
     DataReadReport report;
-    auto data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
+    std::shared_ptr<const DeploymentData> data = frame.liveSeries(fileName);
+    if (!data) data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
     QStringList said;
     if (report.rejectCount > 0) said << invalidDataFormatText();
     if (report.backwardsLine > 0) said << backwardsTimeText(report);

@@ -41,6 +41,7 @@ public:
     void ChartActionSave1Accept(const QString& fileName);
     // The channels in lanes or over one another; the window stores the choice.
     void setArrangement(DeploymentChart::Arrangement arrangement);
+    void followData();
 
 protected:
     // Arrows pan by a tenth of the view, + and - zoom about the pointer, Home shows the whole

@@ -141,6 +141,7 @@ void TMDIGraph::RebuildDisplay()
     Chart1->clearGraphs();
     for (QCPAxis* a : std::as_const(axes_)) Chart1->axisRect()->removeAxis(a);
     axes_.clear();
+    fixedAxes_.clear();
 
     const QList<int> slots = choice().ticked();
     for (int s : slots) {
@@ -154,6 +155,13 @@ void TMDIGraph::RebuildDisplay()
 }
 
 void TMDIGraph::InitialUpdate()
+{
+    if (DataUpdateFlag != 1) return;
+    followBuffer();
+    host().processMessages();
+}
+
+void TMDIGraph::followBuffer()
 {
     if (DataUpdateFlag != 1) return;
     const SampleBuffer& buffer = state().Samples;
@@ -174,12 +182,11 @@ void TMDIGraph::InitialUpdate()
         }
         QCPGraph* g = Chart1->graph(j);
         g->data()->set(points, sorted);
-        g->rescaleValueAxis(false, false);
+        if (!fixedAxes_.contains(g->valueAxis())) g->rescaleValueAxis(false, false);
     }
     Chart1->xAxis->rescale(false);
     showWhetherEmpty();
     replotLater();
-    host().processMessages();
 }
 
 bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
@@ -195,10 +202,14 @@ void TMDIGraph::Chart1ClickAxis(QCPAxis* axis)
     if (!axis || isDateTimeAxis(axis)) return;
     if (scaleDlg_) scaleDlg_->showForAxis(axis->label());
     const auto& s = state();
-    if (s.ChartScaleAuto != 0)
+    if (s.ChartScaleAuto != 0) {
+        fixedAxes_.remove(axis);
         rescaleShown(axis);
-    else
+    } else {
+        // Kept while new rows come in.
+        fixedAxes_.insert(axis);
         axis->setRange(s.ChartScaleMin, s.ChartScaleMax);
+    }
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QSet>
+
 #include "displays/ui/SensorWindow.h"
 
 class QCustomPlot;
@@ -35,6 +37,7 @@ public:
 
     // Adds the whole buffer to the series.
     void InitialUpdate();
+    void followBuffer() override;
     // A click on an axis: the Chart Scale dialog, then its choice applied to that axis. The
     // date-and-time axis opens nothing while a series is shown.
     void Chart1ClickAxis(QCPAxis* axis);
@@ -54,6 +57,8 @@ private:
     void fitNotice();
 
     QList<QCPAxis*> axes_;
+    // Axes the operator gave a range in the Chart Scale dialog.
+    QSet<QCPAxis*> fixedAxes_;
     QCPItemText* noData_ = nullptr;
     TChartScaleDlg* scaleDlg_ = nullptr;
 };

@@ -268,6 +268,11 @@ void TMDIScroll::InitialUpdate()
     host().processMessages();
 }
 
+void TMDIScroll::followBuffer()
+{
+    if (DataUpdateFlag == 1) model_->setTable(ScrollTable::filled(state().Samples, choice().ticked()));
+}
+
 void TMDIScroll::applyLayout(const WindowLayout& layout)
 {
     gridColor_ = layout.Color;

@@ -32,6 +32,7 @@ public:
 
     // Fills the table from the whole buffer (when a channel is switched on).
     void InitialUpdate();
+    void followBuffer() override;
     // The look of a stored layout: grid colour, font and header font.
     void applyLayout(const WindowLayout& layout);
 

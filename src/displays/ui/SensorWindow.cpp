@@ -60,6 +60,22 @@ void SensorWindow::ActionExecute(int k)
     RebuildDisplay();
 }
 
+void SensorWindow::labelChannels()
+{
+    SensorList21->menuAction()->setVisible(false);
+    SensorList31->menuAction()->setVisible(false);
+    const int labelled = qMin<int>(int(state().ChannelNames.size()), ChannelSlots);
+    for (int k = 0; k < labelled; ++k) {
+        LabelChannelAction(Action(k + 1), k);
+        if (k == 10) SensorList21->menuAction()->setVisible(true);
+        if (k == 20) SensorList31->menuAction()->setVisible(true);
+    }
+    // Another family's channels beyond this list are not offered (the lists' heads stay, as
+    // in a new window).
+    for (int k = labelled; k < ChannelSlots; ++k)
+        if (k % 10 != 0) Action(k + 1)->setVisible(false);
+}
+
 void SensorWindow::startUp(qint32 channels)
 {
     auto& s = state();
@@ -68,14 +84,7 @@ void SensorWindow::startUp(qint32 channels)
     ScreenNumber = ++s.ScreenCounter;
     s.ActionFlags.append(0);
 
-    SensorList21->menuAction()->setVisible(false);
-    SensorList31->menuAction()->setVisible(false);
-    const int labelled = qMin<int>(int(s.ChannelNames.size()), ChannelSlots);
-    for (int k = 0; k < labelled; ++k) {
-        LabelChannelAction(Action(k + 1), k);
-        if (k == 10) SensorList21->menuAction()->setVisible(true);
-        if (k == 20) SensorList31->menuAction()->setVisible(true);
-    }
+    labelChannels();
 
     std::exception_ptr failure;
     bool any = false;

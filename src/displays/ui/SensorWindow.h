@@ -37,6 +37,11 @@ public:
     // visibility, the channels of mask `channels`, then PendingLayout.ActionFlag back to 0. A
     // rebuild that fails does not stop the others; the first failure is raised at the end.
     void startUp(qint32 channels);
+    // The channel entries captioned and shown for the buffer's channel list.
+    void labelChannels();
+    // Rows were added to the buffer (a live capture): the window shows them as it shows the
+    // buffer after a read. Cheap enough for ten times a second; lets no messages run.
+    virtual void followBuffer() = 0;
 
 protected:
     void FormShow();

@@ -118,10 +118,8 @@ bool TCommunicate4::stopAgreed()
 
 void TCommunicate4::reject()
 {
-    if (frame_.uploader().fileInProgressText().isEmpty()) {
-        QDialog::reject();
-        return;
-    }
+    // Closing the window ends the upload as "Finished" does: an upload that went on unseen
+    // would keep the port and the file.
     if (stopAgreed()) finishUpload();
 }
 

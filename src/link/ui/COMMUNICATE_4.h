@@ -15,7 +15,7 @@ class TCommunicate4 : public QDialog {
 public:
     explicit TCommunicate4(Frame& frame, QWidget* parent = nullptr);
     void OKButtonClick();
-    // Closing the window in the middle of a block file asks as "Finished" does.
+    // Closing the window is "Finished": in the middle of a block file it asks first.
     void reject() override;
 
     QPushButton* OKButton = nullptr;
