@@ -3,7 +3,11 @@
 // the buffer, and to the first repaint of both windows after it; the CPU the program spends per
 // line; its memory over the run; and whether every line reached the file in order.
 //
-//   bench_live [SECONDS [BAUD]]      (default 600 s at 19200 baud)
+//   bench_live [SECONDS [BAUD [WINDOWS [LAYOUT]]]]
+//
+// Defaults: 600 s at 19200 baud, WINDOWS "scroll,graph" (or one of them, or "none"), LAYOUT
+// "default" (each window at the size the Display Type menu opens it, side by side) or "tiled"
+// (Window > Tile: the frame's 1200 x 800 shared between them). Painting costs with the area.
 //
 // The unit is a child process that writes its lines at the full rate of the baud (the line
 // saturated), each line's write time kept in memory shared with this process (CLOCK_MONOTONIC).
@@ -116,6 +120,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const int baud = argc > 2 ? std::atoi(argv[2]) : 19200;
+    const QString windows = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("scroll,graph");
+    const bool tiled = argc > 4 && QByteArray(argv[4]) == "tiled";
     QTemporaryDir home;
     qputenv("KVR_STUDIO_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
@@ -133,8 +139,19 @@ int main(int argc, char** argv)
     frame->Timer5.stop();
     QCoreApplication::processEvents();
 
-    auto* scroll = ui::openScrollWindow(*frame, ui::DisplayPlacement::byDefault());
-    auto* graph = ui::openGraphWindow(*frame, ui::DisplayPlacement::byDefault(), nullptr);
+    auto* scroll = windows.contains(QLatin1String("scroll"))
+                       ? ui::openScrollWindow(*frame, ui::DisplayPlacement::byDefault())
+                       : nullptr;
+    auto* graph = windows.contains(QLatin1String("graph"))
+                      ? ui::openGraphWindow(*frame, ui::DisplayPlacement::byDefault(), nullptr)
+                      : nullptr;
+    // Both in sight: a window hidden behind another is not painted.
+    if (tiled) {
+        frame->TileWindows();
+    } else if (scroll && graph) {
+        QWidget* left = scroll->parentWidget();
+        graph->parentWidget()->move(left->geometry().topRight() + QPoint(8, 0));
+    }
 
     int master = -1, slave = -1;
     char name[256] = {};
@@ -176,13 +193,13 @@ int main(int argc, char** argv)
         }
     } scrollWatch;
     scrollWatch.onPaint = [&] { painted(scrollPainted, toScroll); };
-    scroll->AdvStringGrid1->viewport()->installEventFilter(&scrollWatch);
-    QObject::connect(graph->Chart1, &QCustomPlot::afterReplot, [&] { painted(graphPainted, toGraph); });
+    if (scroll) scroll->AdvStringGrid1->viewport()->installEventFilter(&scrollWatch);
+    if (graph) QObject::connect(graph->Chart1, &QCustomPlot::afterReplot, [&] { painted(graphPainted, toGraph); });
 
     uploader.startUpload();
     frame->showUploadDialog();
-    scroll->ActionExecute(1);
-    graph->ActionExecute(1);
+    if (scroll) scroll->ActionExecute(1);
+    if (graph) graph->ActionExecute(1);
 
     const pid_t child = fork();
     if (child == 0) playUnit(master, lines, baud, written);
@@ -225,6 +242,7 @@ int main(int argc, char** argv)
 
     std::printf("stream                       %lld lines of %lld bytes at %d baud (line saturated), %.0f s\n",
                 static_cast<long long>(lines), static_cast<long long>(unitLine(0).size()), baud, wall);
+    std::printf("windows                      %s, %s\n", qPrintable(windows), tiled ? "tiled" : "default sizes");
     std::printf("lines stored                 %lld of %lld, %lld out of order; file identical to what was sent: %s\n",
                 static_cast<long long>(received), static_cast<long long>(lines), static_cast<long long>(outOfOrder),
                 identical ? "yes" : "NO");

@@ -13,8 +13,8 @@
 
 namespace kvr::ui {
 
-LiveView::LiveView(Uploader& uploader, QMdiArea& windows, std::function<void(int, const QString&)> status)
-    : uploader_(uploader), windows_(windows), status_(std::move(status))
+LiveView::LiveView(Uploader& uploader, QMdiArea& windows, std::function<void(const LiveCapture&)> show)
+    : uploader_(uploader), windows_(windows), show_(std::move(show))
 {
     redrawTimer_.setSingleShot(true);
     connect(&redrawTimer_, &QTimer::timeout, this, [this] { guard([this] { redraw(); }); });
@@ -28,7 +28,6 @@ void LiveView::start()
     const QString file = uploader_.captureFilePath();
     if (!uploader_.running() || file.isEmpty()) return;
     capture_.start(state().InstrumentFamily, file);
-    status_(1, file);
     // A user display loaded from now on shows the capture, as after a read.
     state().ResetOnRead = 0;
     for (QMdiSubWindow* sub : windows_.subWindowList())
@@ -56,7 +55,7 @@ void LiveView::newFile(const QString& path)
 {
     if (!capture_.active()) return;
     capture_.newFile(path);
-    status_(1, path);
+    linesCounted_ = -1;
     scheduleRedraw();
 }
 
@@ -97,12 +96,9 @@ void LiveView::redraw()
 
 void LiveView::showCount()
 {
-    const DataReadReport& report = capture_.report();
-    if (report.linesRead == linesCounted_) return;
-    linesCounted_ = report.linesRead;
-    QString text = QStringLiteral("Capture: ") + readSummaryText(report, state().Samples.SampleCount);
-    if (!capture_.problem().isEmpty()) text += QStringLiteral("; ") + capture_.problem();
-    status_(0, text);
+    if (capture_.report().linesRead == linesCounted_) return;
+    linesCounted_ = capture_.report().linesRead;
+    show_(capture_);
 }
 
 }  // namespace kvr::ui

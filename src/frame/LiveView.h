@@ -20,9 +20,11 @@ namespace kvr::ui {
 class LiveView : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RedrawMs = 100;
+    static constexpr int RedrawMs = 90;
 
-    LiveView(Uploader& uploader, QMdiArea& windows, std::function<void(int, const QString&)> status);
+    // `show` tells the frame what the capture has read so far (its file, the lines read and
+    // rejected, a file it cannot read), at every redraw that has something new.
+    LiveView(Uploader& uploader, QMdiArea& windows, std::function<void(const LiveCapture&)> show);
 
     // The upload window has opened: a text capture is read as it is stored.
     void start();
@@ -41,12 +43,11 @@ private:
     void newFile(const QString& path);
     void stop();
     void scheduleRedraw();
-    // "Capture: 120 lines read, 118 rows shown, 2 lines rejected".
     void showCount();
 
     Uploader& uploader_;
     QMdiArea& windows_;
-    std::function<void(int, const QString&)> status_;
+    std::function<void(const LiveCapture&)> show_;
     LiveCapture capture_;
     QTimer redrawTimer_;
     QElapsedTimer sinceRedraw_;

@@ -100,8 +100,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), uploader_(std::make
     buildActions();
     buildMenus();
     buildStatusBar();
-    live_ = std::make_unique<LiveView>(*uploader_, *mdiArea_,
-                                       [this](int panel, const QString& text) { setStatus(panel, text); });
+    live_ = std::make_unique<LiveView>(*uploader_, *mdiArea_, [this](const LiveCapture& capture) {
+        // Panel 0 shows each line as it comes; the count goes where a read's summary goes.
+        setStatus(1, capture.fileName());
+        showReadSummary(capture.fileName(), capture.report());
+        if (!capture.problem().isEmpty()) setStatus(0, capture.problem());
+    });
 
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(); }); });
@@ -728,6 +732,19 @@ void TMainForm::showUploadDialog()
 {
     // Not modal: menus, windows and user displays stay at hand while the unit uploads.
     TCommunicate4* dialog = forms().Communicate4;
+    // First shown in the frame's bottom right corner, clear of the middle where the windows
+    // the operator watches usually are; where the operator moves it, it stays.
+    if (!uploadDialogPlaced_) {
+        uploadDialogPlaced_ = true;
+        dialog->adjustSize();
+        const QRect area(mdiArea_->mapToGlobal(QPoint(0, 0)), mdiArea_->size());
+        // Before its first showing the window manager's frame is not known yet: room for a
+        // title bar and borders.
+        const QSize frameExtra = (dialog->frameGeometry().size() - dialog->size()).expandedTo(QSize(8, 32));
+        const QPoint corner = area.bottomRight() - QPoint(dialog->width(), dialog->height()) -
+                              QPoint(frameExtra.width(), frameExtra.height()) - QPoint(16, 16);
+        dialog->move(QPoint(qMax(area.left(), corner.x()), qMax(area.top(), corner.y())));
+    }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -172,6 +172,7 @@ private:
     QTimer* translationIdle_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
+    bool uploadDialogPlaced_ = false;
     int busyDepth_ = 0;
     // The child windows there were before a user display restore began.
     QList<QPointer<QMdiSubWindow>> beforeRestore_;

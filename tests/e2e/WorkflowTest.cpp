@@ -480,6 +480,7 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
                      ASSERT_TRUE(graph && scroll);
                      ASSERT_TRUE(tick(graph, 0));
                      ASSERT_TRUE(tick(scroll, 0));
+                     chooseMenu(bar(), {"Window", "Tile"});
                      EXPECT_TRUE(ui::forms().Communicate4->isVisible());
                      // The windows grow while lines come.
                      const int first = scroll->RowCount();
@@ -500,7 +501,8 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
                      bool found = false;
                      EXPECT_EQ(graph->Series(0)->data()->valueRange(found).upper, 9.5) << "the spike is drawn";
                      EXPECT_GE(graph->Chart1->xAxis->range().upper, graph->Series(0)->data()->at(58)->key);
-                     EXPECT_TRUE(frame().status(0).contains("1 line rejected")) << frame().status(0).toStdString();
+                     EXPECT_TRUE(frame().ReadSummary()->text().contains("1 line rejected"))
+                         << frame().ReadSummary()->text().toStdString();
                      graph->Chart1->replot(QCustomPlot::rpImmediateRefresh);
                      screenshot("live-capture-scroll-graph");
 
