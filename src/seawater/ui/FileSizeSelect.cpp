@@ -98,18 +98,18 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
 void TSelectFileSize::showAndWait()
 {
     QPointer<TSelectFileSize> self(this);
-    // Asked at the end of an upload: the translation waits for the answer, so nothing else takes
-    // the input meanwhile (a modal dialog over which a plain one would sit without taking a
-    // click), and the question stands clear of the dialog it comes over, the "Start Upload"
-    // window, so that "Finished" stays in sight.
+    // Asked at the end of an upload, over the "Start Upload" window: the question is modal
+    // there (over a modal dialog a plain one would sit without taking a click; over the plain
+    // upload window the translation still waits for the answer) and stands clear of it, so
+    // that "Finished" stays in sight.
     QWidget* holder = QApplication::activeModalWidget();
     if (!holder || holder == this) {
         holder = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != this && w->isVisible() && qobject_cast<QDialog*>(w)) holder = w;
     }
-    setWindowModality(Qt::ApplicationModal);
     if (holder) {
+        setWindowModality(Qt::ApplicationModal);
         const QScreen* screen = holder->screen();
         const QRect bounds =
             screen ? screen->availableGeometry() : holder->frameGeometry().adjusted(-400, -400, 400, 400);
@@ -118,7 +118,7 @@ void TSelectFileSize::showAndWait()
         move(placeClearOf(holder->frameGeometry(), size() + QSize(0, titleBar), bounds));
     }
     const auto nonModalAgain = qScopeGuard([&] {
-        if (self) self->setWindowModality(Qt::NonModal);
+        if (self && holder) self->setWindowModality(Qt::NonModal);
     });
     show();
     raise();
