@@ -3,6 +3,7 @@
 //   - the whole-file read into columns, and the bytes the columns take per value;
 //   - building the min/max levels and the first drawing of every channel at 1600 x 900;
 //   - zoom and pan steps at widths from the whole file down to a minute;
+//   - a live capture's growth: dataGrew() per 100 rows appended to the series, and the drawing;
 //   - the NetCDF export against the read;
 //   - `kvr plot` and `kvr export` as processes, start included;
 //   - the number reading against std::from_chars (and fast_float where its header is found);
@@ -275,6 +276,42 @@ int openOnly(const QString& file)
     return 0;
 }
 
+// A live capture onto a long series: a copy of all but the last 10,000 rows of data is shown
+// whole, then the rest is appended 100 rows at a time, each step taken in by dataGrew() and
+// drawn, as the window follows the capture.
+void benchGrowth(const DeploymentData& data)
+{
+    const qsizetype step = 100, steps = 100;
+    if (data.rowCount() < 2 * step * steps) return;
+    const size_t kept = size_t(data.rowCount() - step * steps);
+    auto live = std::make_shared<DeploymentData>(data.facts());
+    live->times.assign(data.times.begin(), data.times.begin() + long(kept));
+    for (const auto& column : data.values) live->values.emplace_back(column.begin(), column.begin() + long(kept));
+    QCustomPlot chart;
+    chart.resize(1600, 900);
+    ui::DeploymentChart plot(&chart, live);
+    drawEveryChannel(chart, plot, live->channelCount());
+    double grow = 0, worstGrow = 0, drawn = 0;
+    QElapsedTimer t;
+    for (qsizetype k = 0; k < steps; ++k) {
+        for (size_t i = kept + size_t(k * step); i < kept + size_t((k + 1) * step); ++i) {
+            live->times.push_back(data.times[i]);
+            for (size_t c = 0; c < data.values.size(); ++c) live->values[c].push_back(data.values[c][i]);
+        }
+        t.restart();
+        plot.dataGrew();
+        const double g = ms(t);
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        drawn += ms(t);
+        grow += g;
+        worstGrow = std::max(worstGrow, g);
+    }
+    std::printf(
+        "live growth, %lld rows at a time onto %zu rows (%d channels, whole view, 1600 x 900): dataGrew() mean %.3f "
+        "ms, worst %.3f ms; with the drawing mean %.1f ms\n",
+        static_cast<long long>(step), kept, live->channelCount(), grow / steps, worstGrow, drawn / steps);
+}
+
 double runProcess(const QString& program, const QStringList& args)
 {
     QElapsedTimer t;
@@ -352,6 +389,7 @@ int main(int argc, char** argv)
     }
     std::printf("zoom/pan step (%d steps, whole file to one minute): mean %.1f ms, worst %.1f ms\n", steps,
                 total / steps, worst);
+    benchGrowth(*data);
 
     t.restart();
     ExportOptions options;

@@ -17,11 +17,35 @@ void merge(MinMax& into, const MinMax& m)
 }
 }  // namespace
 
-MinMaxLevels::MinMaxLevels(const std::vector<double>& values) : values_(&values)
+MinMaxLevels::MinMaxLevels(const std::vector<double>& values) : values_(&values) { build(0); }
+
+void MinMaxLevels::extend()
 {
-    // Level 0 from the samples; every further level from the one below.
-    std::vector<MinMax> level((values.size() + baseBlock - 1) / baseBlock, none);
-    for (size_t k = 0; k < level.size(); ++k) {
+    const size_t n = values_->size();
+    if (n == built_) return;
+    if (n < built_) {
+        levels_.clear();
+        build(0);
+        return;
+    }
+    // The block that held the last sample may have been partial: it is made again with the rest.
+    build(built_ / baseBlock);
+}
+
+void MinMaxLevels::build(size_t from)
+{
+    const std::vector<double>& values = *values_;
+    built_ = values.size();
+    if (values.empty()) {
+        levels_.clear();
+        return;
+    }
+    // Level 0 from the samples; every further level from the one below, up to a level of one
+    // block. The blocks before `from` (of level 0; from / factor^k of level k) stand as they were.
+    if (levels_.empty()) levels_.emplace_back();
+    std::vector<MinMax>& bottom = levels_[0];
+    bottom.resize((values.size() + baseBlock - 1) / baseBlock, none);
+    for (size_t k = from; k < bottom.size(); ++k) {
         const size_t end = std::min(values.size(), (k + 1) * baseBlock);
         double lo = inf, hi = -inf;
         // Written as selections so that the compiler can use min/max instructions; a gap
@@ -31,15 +55,17 @@ MinMaxLevels::MinMaxLevels(const std::vector<double>& values) : values_(&values)
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
         }
-        level[k] = {lo, hi};
+        bottom[k] = {lo, hi};
     }
-    while (level.size() > 1) {
-        std::vector<MinMax> next((level.size() + factor - 1) / factor, none);
-        for (size_t i = 0; i < level.size(); ++i) merge(next[i / factor], level[i]);
-        levels_.push_back(std::move(level));
-        level = std::move(next);
+    for (size_t level = 1; levels_[level - 1].size() > 1; ++level) {
+        if (levels_.size() == level) levels_.emplace_back();
+        const std::vector<MinMax>& below = levels_[level - 1];
+        std::vector<MinMax>& here = levels_[level];
+        from /= factor;
+        here.resize((below.size() + factor - 1) / factor);
+        std::fill(here.begin() + long(std::min(from, here.size())), here.end(), none);
+        for (size_t i = from * factor; i < below.size(); ++i) merge(here[i / factor], below[i]);
     }
-    if (!level.empty()) levels_.push_back(std::move(level));
 }
 
 size_t MinMaxLevels::bytes() const

@@ -20,6 +20,12 @@ class MinMaxLevels {
 public:
     explicit MinMaxLevels(const std::vector<double>& values);
 
+    // Takes in the values appended to the column since the levels were built or last
+    // extended: only the last, partial block of each level and the blocks after it are made
+    // again, so a column that grows a few samples at a time costs no more than its new samples.
+    // A column that shrank is built again whole.
+    void extend();
+
     // Extremes of values[first, last).
     MinMax range(size_t first, size_t last) const;
     size_t size() const { return values_->size(); }
@@ -29,8 +35,11 @@ private:
     static constexpr size_t baseBlock = 16;
     static constexpr size_t factor = 4;
     void add(MinMax& into, size_t first, size_t last, int level) const;
+    // Makes level 0's blocks from block `from` on and every level above from there.
+    void build(size_t from);
 
     const std::vector<double>* values_;
+    size_t built_ = 0;                         // the samples the levels take in
     std::vector<std::vector<MinMax>> levels_;  // level k: blocks of baseBlock * factor^k
 };
 

@@ -48,6 +48,71 @@ TEST(MinMaxLevels, AnyStretchGivesTheExtremesOfItsSamples)
     }
 }
 
+// A column that grows while it is shown: after every extend() each stretch answers as levels
+// built afresh on the grown column, whatever the sizes of the steps and wherever they end
+// against the blocks (16, 64, 256, 1024, ...).
+TEST(MinMaxLevels, AGrowingColumnAnswersAsLevelsBuiltAfresh)
+{
+    const struct {
+        const char* name;
+        size_t start;               // rows before the levels are built
+        std::vector<size_t> steps;  // rows appended before each extend(), in turn
+        size_t total;
+    } patterns[] = {
+        {"one at a time from empty", 0, {1}, 1100},
+        {"odd batches", 5, {3, 17, 61, 255, 7}, 5000},
+        {"steps ending on level boundaries", 16, {48, 192, 768, 3072}, 6000},
+        {"one short of a block, then across levels", 15, {1, 48, 191, 1, 768}, 4111},
+        {"one large batch onto a partial block", 1000, {69001}, 70001},
+        {"from empty in one", 0, {4097}, 4097},
+    };
+    for (const auto& p : patterns) {
+        SCOPED_TRACE(p.name);
+        QRandomGenerator rng(23);
+        // Random values with scattered gaps, a run of gaps longer than a level 1 block, and a
+        // spike now and then that only a well-merged level keeps.
+        auto sample = [&](size_t i) {
+            if (i % 37 == 3 || (i >= 300 && i < 420)) return gap;
+            if (i % 1013 == 500) return 1e6 + double(i);
+            return rng.bounded(1000) / 10.0;
+        };
+        std::vector<double> v;
+        while (v.size() < p.start) v.push_back(sample(v.size()));
+        MinMaxLevels levels(v);
+        for (size_t step = 0; v.size() < p.total; ++step) {
+            const size_t before = v.size();
+            const size_t add = std::min(p.steps[step % p.steps.size()], p.total - before);
+            for (size_t k = 0; k < add; ++k) v.push_back(sample(v.size()));
+            levels.extend();
+            const MinMaxLevels fresh(v);
+            const size_t n = v.size();
+            ASSERT_EQ(levels.size(), n);
+            // Stretches anywhere, those over the new rows, and the whole column.
+            std::vector<std::pair<size_t, size_t>> stretches{{0, n}, {before, n}, {n - 1, n}, {0, before}};
+            if (before > 0) stretches.push_back({before - 1, before + 1});
+            for (int k = 0; k < 60; ++k) {
+                const size_t a = rng.bounded(quint32(n + 1));
+                stretches.push_back({a, a + rng.bounded(quint32(n - a + 1))});
+                const size_t b = before > 16 ? before - 1 - rng.bounded(16) : 0;
+                stretches.push_back({b, std::min(n, b + rng.bounded(3000))});
+            }
+            for (const auto& [a, b] : stretches) {
+                const MinMax got = levels.range(a, b), want = fresh.range(a, b);
+                ASSERT_EQ(got.empty(), want.empty()) << n << " [" << a << ", " << b << ")";
+                if (want.empty()) continue;
+                ASSERT_EQ(got.min, want.min) << n << " [" << a << ", " << b << ")";
+                ASSERT_EQ(got.max, want.max) << n << " [" << a << ", " << b << ")";
+            }
+        }
+        EXPECT_EQ(levels.size(), p.total);
+        // Started again: the column shrank, and what is left answers as it should.
+        v.resize(40);
+        levels.extend();
+        EXPECT_EQ(levels.range(0, 40).max, scan(v, 0, 40).max);
+        EXPECT_EQ(levels.range(30, 1000).min, scan(v, 30, 40).min);
+    }
+}
+
 TEST(MinMaxLevels, OnlyGapsAreEmpty)
 {
     const std::vector<double> v(100, gap);

@@ -30,7 +30,20 @@ DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const Deplo
         build(0, 1);
     }
     gapSeconds_ = 5 * typicalInterval(data_->times);
+    rows_ = gapRows_ = data_->times.size();
     styleChart(chart_);
+    // Said in the chart body while there are no rows (a capture that has not yet stored any),
+    // instead of an axis of 01/01/70; centred in the whole chart, whose plotting areas may be
+    // narrow strips then.
+    noRows_ = new QCPItemText(chart_);
+    noRows_->setClipToAxisRect(false);
+    noRows_->position->setType(QCPItemPosition::ptViewportRatio);
+    noRows_->position->setCoords(0.5, 0.5);
+    noRows_->setPositionAlignment(Qt::AlignCenter);
+    noRows_->setTextAlignment(Qt::AlignCenter);
+    noRows_->setColor(Qt::white);
+    noRows_->setFont(chartFont(10));
+    noRows_->setLayer(QStringLiteral("legend"));
     // Time zooms; each channel axis fits what is in view.
     chart_->axisRect()->setRangeZoom(Qt::Horizontal);
     chart_->axisRect()->setRangeDrag(Qt::Horizontal);
@@ -41,13 +54,65 @@ DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const Deplo
     chart_->xAxis->setRange(all.lower, all.upper);
 }
 
-QCPRange DeploymentChart::fullRange() const
+namespace {
+// First and last time of the first `rows` samples.
+QCPRange span(const std::vector<double>& times, size_t rows)
 {
-    if (data_->times.empty()) return QCPRange(0, 1);
-    const double first = data_->times.front();
-    const double last = data_->times.back();
+    if (rows == 0) return QCPRange(0, 1);
+    const double first = times.front();
+    const double last = times[rows - 1];
     // One sample still gets a range a minute wide to sit in.
     return last > first ? QCPRange(first, last) : QCPRange(first - 30, first + 30);
+}
+}  // namespace
+
+QCPRange DeploymentChart::fullRange() const { return span(data_->times, data_->times.size()); }
+
+void DeploymentChart::dataGrew()
+{
+    const std::vector<double>& times = data_->times;
+    const size_t rows = times.size();
+    if (rows == rows_) return;
+    // Where the view stood against the rows taken in before: a series that shrank (started
+    // again) is shown whole.
+    const bool shrank = rows < rows_;
+    const QCPRange before = span(times, shrank ? 0 : rows_);
+    const QCPRange view = chart_->xAxis->range();
+    const bool whole = shrank || rows_ == 0 || (view.lower <= before.lower && view.upper >= before.upper);
+    const bool atEnd = view.upper >= before.upper;
+    rows_ = rows;
+    for (auto& l : levels_) l->extend();
+    // The usual step settles as the rows come in; its estimate costs the same for any length,
+    // but need not be made for every few rows of a long series.
+    if (shrank || gapSeconds_ == 0 || rows - gapRows_ > gapRows_ / 8) {
+        gapSeconds_ = 5 * typicalInterval(times);
+        gapRows_ = rows;
+    }
+    for (int i = 0; i < chart_->graphCount(); ++i)
+        if (auto* g = dynamic_cast<EnvelopeGraph*>(chart_->graph(i))) g->dataGrew(gapSeconds_);
+    const QCPRange after = fullRange();
+    if (whole) {
+        setRange(after.lower, after.upper);
+    } else if (atEnd) {
+        const double by = after.upper - before.upper;
+        setRange(view.lower + by, view.upper + by);
+    }
+    redraw();
+}
+
+QString DeploymentChart::emptyNotice() const
+{
+    return data_->times.empty() ? QStringLiteral("No samples to show.") : QString();
+}
+
+void DeploymentChart::showWhetherEmpty()
+{
+    const QString notice = emptyNotice();
+    noRows_->setText(notice);
+    noRows_->setVisible(!notice.isEmpty());
+    // The time axis that carries the labels: the lowest lane's.
+    QCPAxis* time = rects_.isEmpty() ? chart_->xAxis : rects_.last()->axis(QCPAxis::atBottom);
+    time->setTickLabels(notice.isEmpty());
 }
 
 void DeploymentChart::clearChannels()
@@ -179,6 +244,7 @@ void DeploymentChart::redraw()
             axes_[j]->setRange(m.min - pad, m.max + pad);
         }
     }
+    showWhetherEmpty();
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 

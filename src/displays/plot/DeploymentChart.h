@@ -45,6 +45,17 @@ public:
     // Fits the channel axes to the time range in view and draws again; each graph makes its
     // points for the plotting area's width as it is drawn.
     void redraw();
+    // Takes in the rows appended to the data since the chart was made or last told, for a
+    // series that grows while it is shown (times never going back): every channel's levels
+    // take in the new samples alone, and the break in the lines is estimated again once the
+    // rows have grown by an eighth. A view that reached the end of the data follows the new
+    // end keeping its width, one that showed the whole deployment shows the whole again, any
+    // other stays where the operator put it. Then draws again. Costs the new rows, not the
+    // whole series. (A series whose times went backwards was copied in time order when the
+    // chart was made: its growth does not reach the chart.)
+    void dataGrew();
+    // Said in the chart body while there are no rows; empty when there are.
+    QString emptyNotice() const;
     // The extremes of a channel's samples between two times.
     MinMax extremes(int channel, double from, double to) const;
     const MinMaxLevels& levels(int channel) const { return *levels_[size_t(channel)]; }
@@ -101,8 +112,12 @@ private:
     QList<QCPItemText*> laneLabels_;
     QList<QCPItemStraightLine*> cursorLines_;
     QCPItemTracer* marker_ = nullptr;
+    QCPItemText* noRows_ = nullptr;
     Arrangement arrangement_ = Arrangement::Lanes;
     double gapSeconds_ = 0;  // a longer step between samples breaks the lines
+    size_t rows_ = 0;        // the rows the levels and the view have taken in
+    size_t gapRows_ = 0;     // the rows gapSeconds_ was estimated on
+    void showWhetherEmpty();
 };
 
 }  // namespace kvr::ui

@@ -22,6 +22,12 @@ void EnvelopeGraph::update()
     data()->set(pts, true);
 }
 
+void EnvelopeGraph::dataGrew(double gapSeconds)
+{
+    gapSeconds_ = gapSeconds;
+    made_ = Made{};
+}
+
 void EnvelopeGraph::draw(QCPPainter* painter)
 {
     update();

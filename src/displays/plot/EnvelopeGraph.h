@@ -29,6 +29,9 @@ public:
     // Makes the points for the key axis's range and the plotting area's width now, unless
     // they were made for exactly these.
     void update();
+    // The columns grew (or the break in the lines changed): the points are made again at the
+    // next drawing, even for the same range and width.
+    void dataGrew(double gapSeconds);
 
 protected:
     void draw(QCPPainter* painter) override;

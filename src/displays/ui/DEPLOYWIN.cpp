@@ -234,6 +234,7 @@ void TMDIDeployment::moveCursor(double t)
 {
     const DeploymentData& d = plot_->data();
     if (d.times.empty()) return;
+    cursorAt_ = t;
     const DeploymentChart::Snap snap = plot_->snapAt(Chart1->xAxis->coordToPixel(t));
     const DeploymentChart::Column& col = snap.column;
     // The line stands on the sample when the column holds one (or none: the nearest one),
@@ -246,11 +247,23 @@ void TMDIDeployment::moveCursor(double t)
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void TMDIDeployment::followData()
+{
+    // Told ten times a second, also while no rows come.
+    if (plot_->data().rowCount() == overviewRows_) return;
+    plot_->dataGrew();
+    drawOverview();
+    // A cursor in view reads out its column again: it may have gained samples, or a spike
+    // within reach; one that the view left behind keeps what it read.
+    if (plot_->cursorShown() && Chart1->xAxis->range().contains(cursorAt_)) moveCursor(cursorAt_);
+}
+
 void TMDIDeployment::drawOverview()
 {
     // The first ticked channel (or the first channel) over the whole deployment, drawn like
     // the chart's graphs for the strip's own width.
     const DeploymentData& d = plot_->data();
+    overviewRows_ = d.rowCount();
     if (d.channelCount() == 0) return;
     const int c = plot_->channels().isEmpty() ? 0 : plot_->channels().first();
     Overview->clearGraphs();
@@ -278,8 +291,6 @@ void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
     const QSize size = Chart1->size();
     plot_->save(chartFileName(fileName), size.width(), size.height());
 }
-
-void TMDIDeployment::followData() {}
 
 TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
                                      qint32 mask, DeploymentChart::Arrangement arrangement)

@@ -41,6 +41,9 @@ public:
     void ChartActionSave1Accept(const QString& fileName);
     // The channels in lanes or over one another; the window stores the choice.
     void setArrangement(DeploymentChart::Arrangement arrangement);
+    // Rows were appended to the data shown (a live capture): the chart takes them in and
+    // follows the end as it does, the overview strip shows the whole series again, and a
+    // cursor reads out its column anew. Costs the new rows and the drawing, not the series.
     void followData();
 
 protected:
@@ -56,6 +59,8 @@ private:
     std::unique_ptr<DeploymentChart> plot_;
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;
+    double cursorAt_ = 0;         // where the pointer last put the cursor
+    qsizetype overviewRows_ = 0;  // the rows the overview was drawn for
 };
 
 // "Deployment Graph...": reads fileName whole and opens a window on it with the channels of
