@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include "core/ui/DisplayNameDlg.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
 #include "link/Uploader.h"
@@ -469,6 +471,7 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
 {
     ui::TMDIGraph* graph = nullptr;
     ui::TMDIScroll* scroll = nullptr;
+    ui::TMDIDeployment* deployment = nullptr;
     QStringList growth;
     bool refused = false;
     QStringList shownAtEnd;
@@ -480,6 +483,16 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
                      ASSERT_TRUE(graph && scroll);
                      ASSERT_TRUE(tick(graph, 0));
                      ASSERT_TRUE(tick(scroll, 0));
+                     // The deployment graph of the file being written follows it too.
+                     ModalAnswer dialog(isFileDialog, typeFileName(captureFile()));
+                     chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
+                     ASSERT_TRUE(waitFor(
+                         [&] {
+                             for (QMdiSubWindow* s : area()->subWindowList())
+                                 if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) deployment = d;
+                             return deployment != nullptr && !modal();
+                         },
+                         10000));
                      chooseMenu(bar(), {"Window", "Tile"});
                      EXPECT_TRUE(ui::forms().Communicate4->isVisible());
                      // The windows grow while lines come.
@@ -503,6 +516,10 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
                      EXPECT_GE(graph->Chart1->xAxis->range().upper, graph->Series(0)->data()->at(58)->key);
                      EXPECT_TRUE(frame().ReadSummary()->text().contains("1 line rejected"))
                          << frame().ReadSummary()->text().toStdString();
+                     EXPECT_EQ(deployment->plot().data().rowCount(), 59);
+                     EXPECT_EQ(deployment->plot().fullRange().upper, graph->Series(0)->data()->at(58)->key);
+                     EXPECT_EQ(deployment->Chart1->graph(0)->data()->valueRange(found).upper, 9.5)
+                         << "the deployment graph draws the spike";
                      graph->Chart1->replot(QCustomPlot::rpImmediateRefresh);
                      screenshot("live-capture-scroll-graph");
 
@@ -522,6 +539,9 @@ TEST_F(LiveCapture, ScrollAndGraphFollowTheUnitAndTheFileIsWhatCame)
                       settle(300);
                       shownAtEnd = bufferRows();
                       EXPECT_EQ(scroll->RowCount(), 1 + 119);
+                      EXPECT_EQ(deployment->plot().data().rowCount(), 119);
+                      EXPECT_EQ(deployment->Chart1->xAxis->range().upper, deployment->plot().fullRange().upper)
+                          << "the whole deployment in view follows its end";
                       EXPECT_EQ(scroll->Cells(0, 1) + ' ' + scroll->Cells(1, 1) + ' ' + scroll->Cells(2, 1),
                                 shownAtEnd.last());
                       screenshot("live-capture-end");
