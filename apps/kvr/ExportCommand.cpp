@@ -11,6 +11,7 @@ int cmdExport(const QStringList& args)
     kvr::ExportOptions options;
     QString out;
     QString file;
+    QList<std::pair<kvr::RecordKey, double>> plain;
     CommandLine("export")
         .value("--format",
                [&](const OptionValue& v) {
@@ -19,14 +20,28 @@ int cmdExport(const QStringList& args)
                    options.format = *format;
                })
         .value("-o", [&](const OptionValue& v) { out = v.text; })
-        .value("--lat", [&](const OptionValue& v) { options.latitude = v.number(-90, 90); })
-        .value("--lon", [&](const OptionValue& v) { options.longitude = v.number(-180, 360); })
-        .value("--depth", [&](const OptionValue& v) { options.depth = v.number(-20, 12000); })
-        .value("--utc-offset", [&](const OptionValue& v) { options.utcOffsetHours = v.number(-14, 14); })
+        .value("--lat",
+               [&](const OptionValue& v) {
+                   plain.append({kvr::RecordKey::Latitude, v.number(-90, 90)});
+               })
+        .value("--lon",
+               [&](const OptionValue& v) {
+                   plain.append({kvr::RecordKey::Longitude, v.number(-180, 360)});
+               })
+        .value("--depth",
+               [&](const OptionValue& v) {
+                   plain.append({kvr::RecordKey::Depth, v.number(-20, 12000)});
+               })
+        .value("--utc-offset",
+               [&](const OptionValue& v) {
+                   plain.append({kvr::RecordKey::UtcOffsetHours, v.number(-14, 14)});
+               })
         .flag("--overwrite", [&] { options.overwrite = true; })
         .file([&](const QString& name) { file = name; })
         .read(args);
     if (file.isEmpty()) throw UsageError();
+    // The plain options stand for single keys of the record.
+    for (const auto& [key, value] : plain) options.record.set(key, QString::fromLatin1(kvr::shortestNumberText(value)));
     if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 

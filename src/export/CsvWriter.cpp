@@ -20,7 +20,7 @@ public:
     {
         header(block);
         for (qsizetype r = 0; r < block.rowCount(); ++r) {
-            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], options_.utcOffsetHours));
+            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], options_.utcOffsetHours()));
             for (const auto& column : block.values) {
                 out_ += ',';
                 if (!std::isnan(column[size_t(r)])) appendNumber(out_, column[size_t(r)]);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "datafiles/DeploymentData.h"
+#include "export/DeploymentRecord.h"
 
 namespace kvr {
 
@@ -10,13 +11,16 @@ enum class ExportFormat { NetCdf, Csv };
 
 struct ExportOptions {
     ExportFormat format = ExportFormat::NetCdf;
-    std::optional<double> latitude;   // degrees north
-    std::optional<double> longitude;  // degrees east
-    std::optional<double> depth;      // metres, positive down
-    // The instrument's clock minus UTC; times are written as UTC.
-    double utcOffsetHours = 0;
+    // What a data centre must know of the deployment (position, clock, people, licence).
+    DeploymentRecord record;
     bool overwrite = false;
     QString history;  // what made the file (the command line), for the history attribute
+
+    std::optional<double> latitude() const { return record.number(RecordKey::Latitude); }    // degrees north
+    std::optional<double> longitude() const { return record.number(RecordKey::Longitude); }  // degrees east
+    std::optional<double> depth() const { return record.number(RecordKey::Depth); }          // metres, positive down
+    // The instrument's clock minus UTC; times are written as UTC.
+    double utcOffsetHours() const { return record.number(RecordKey::UtcOffsetHours).value_or(0); }
 };
 
 // The format --format names ("netcdf", "csv"), and those names as "a or b" for a message.

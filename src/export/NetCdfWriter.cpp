@@ -131,7 +131,7 @@ public:
         define(block);
         const size_t start = rows_, count = size_t(block.rowCount());
         std::vector<double> utc(count);
-        for (size_t r = 0; r < count; ++r) utc[r] = utcSeconds(block.times[r], options_.utcOffsetHours);
+        for (size_t r = 0; r < count; ++r) utc[r] = utcSeconds(block.times[r], options_.utcOffsetHours());
         nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc.data()));
         for (size_t c = 0; c < channelVars_.size(); ++c)
             nc_.check(nc_put_vara_double(nc_.id(), channelVars_[c], &start, &count, block.values[c].data()));
@@ -197,11 +197,11 @@ private:
         nc_.text(timeVar_, "axis", QStringLiteral("T"));
         nc_.text(timeVar_, "comment",
                  QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
-                     .arg(QString::fromLatin1(shortestNumberText(-options_.utcOffsetHours))));
+                     .arg(QString::fromLatin1(shortestNumberText(-options_.utcOffsetHours()))));
 
-        if (options_.latitude) scalar("lat", *options_.latitude, "latitude", "degrees_north", "Y");
-        if (options_.longitude) scalar("lon", *options_.longitude, "longitude", "degrees_east", "X");
-        if (options_.depth) scalar("depth", *options_.depth, "depth", "m", "Z");
+        if (options_.latitude()) scalar("lat", *options_.latitude(), "latitude", "degrees_north", "Y");
+        if (options_.longitude()) scalar("lon", *options_.longitude(), "longitude", "degrees_east", "X");
+        if (options_.depth()) scalar("depth", *options_.depth(), "depth", "m", "Z");
 
         const int idVar = nc_.variable("instrument", NC_CHAR, {nameDim});
         nc_.text(idVar, "cf_role", QStringLiteral("timeseries_id"));
@@ -270,22 +270,22 @@ private:
         nc_.text(g, "source_file", sourceName);
         nc_.text(g, "date_created", now);
         nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
-        nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours);
+        nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours());
         if (rows_ > 0) {
             nc_.text(g, "time_coverage_start", isoUtcText(earliest_));
             nc_.text(g, "time_coverage_end", isoUtcText(latest_));
         }
-        if (options_.latitude) {
-            nc_.number(g, "geospatial_lat_min", *options_.latitude);
-            nc_.number(g, "geospatial_lat_max", *options_.latitude);
+        if (options_.latitude()) {
+            nc_.number(g, "geospatial_lat_min", *options_.latitude());
+            nc_.number(g, "geospatial_lat_max", *options_.latitude());
         }
-        if (options_.longitude) {
-            nc_.number(g, "geospatial_lon_min", *options_.longitude);
-            nc_.number(g, "geospatial_lon_max", *options_.longitude);
+        if (options_.longitude()) {
+            nc_.number(g, "geospatial_lon_min", *options_.longitude());
+            nc_.number(g, "geospatial_lon_max", *options_.longitude());
         }
-        if (options_.depth) {
-            nc_.number(g, "geospatial_vertical_min", *options_.depth);
-            nc_.number(g, "geospatial_vertical_max", *options_.depth);
+        if (options_.depth()) {
+            nc_.number(g, "geospatial_vertical_min", *options_.depth());
+            nc_.number(g, "geospatial_vertical_max", *options_.depth());
             nc_.text(g, "geospatial_vertical_positive", QStringLiteral("down"));
         }
     }
