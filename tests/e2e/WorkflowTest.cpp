@@ -392,6 +392,51 @@ TEST_F(BlockUpload, FileSizeAnsweredByMouseAndTranslationWritten)
     EXPECT_TRUE(waitFor([] { return page<ui::TSelection1>() != nullptr; }));
 }
 
+// A unit that falls silent in the middle of its file: "Finished" asks first, names what will be
+// kept, and "No" goes on; "Yes" ends the upload with the part kept and said so.
+SimulatorConfig stallingBlockUnit()
+{
+    SimulatorConfig c = blockUnit();
+    c.logs = {SimulatedLog{0, Simulator::syntheticLog(6, 0, 2)}};
+    c.silenceAfterBlocks = 2;
+    return c;
+}
+
+class StalledBlockUpload : public UploadWorkflow {
+protected:
+    StalledBlockUpload() : UploadWorkflow(stallingBlockUnit()) {}
+};
+
+TEST_F(StalledBlockUpload, FinishedInTheMiddleOfAFileAsksFirst)
+{
+    QStringList asked;
+    QString summary;
+    When finished([] { return ui::forms().MainForm->uploader().fileInProgressText().contains("2 blocks"); },
+                  [&] {
+                      for (const bool yes : {false, true}) {
+                          ModalAnswer question([](QWidget* w) { return w->objectName() == "FinishQuestion"; },
+                                               [&](QWidget* w) {
+                                                   auto* box = static_cast<QMessageBox*>(w);
+                                                   asked << box->text();
+                                                   if (!yes) screenshot("finish-question");
+                                                   click(box->button(yes ? QMessageBox::Yes : QMessageBox::No));
+                                               });
+                          click(ui::forms().Communicate4->OKButton);
+                          waitFor([&] { return question.answered(); });
+                          if (!yes) {
+                    EXPECT_TRUE(ui::forms().Communicate4->isVisible()) << "\"No\" goes on";
+                }
+                      }
+                  });
+    QObject::connect(&ui::forms().MainForm->uploader(), &Uploader::notice,
+                     [&](const QString& text) { summary += text; });
+    runUpload();
+    ASSERT_TRUE(finished.done());
+    EXPECT_EQ(asked, QStringList(2, "File 0 is incomplete: 2 blocks will be kept untranslated. End the upload now?"));
+    EXPECT_TRUE(summary.contains("is incomplete: the upload was ended after 2 blocks of it; it was not translated."))
+        << summary.toStdString();
+}
+
 class TextCapture : public UploadWorkflow {
 protected:
     TextCapture() : UploadWorkflow(textUnit()) {}
