@@ -424,8 +424,8 @@ TEST_F(StalledBlockUpload, FinishedInTheMiddleOfAFileAsksFirst)
                           click(ui::forms().Communicate4->OKButton);
                           waitFor([&] { return question.answered(); });
                           if (!yes) {
-                    EXPECT_TRUE(ui::forms().Communicate4->isVisible()) << "\"No\" goes on";
-                }
+                              EXPECT_TRUE(ui::forms().Communicate4->isVisible()) << "\"No\" goes on";
+                          }
                       }
                   });
     QObject::connect(&ui::forms().MainForm->uploader(), &Uploader::notice,
