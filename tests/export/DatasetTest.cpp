@@ -4,6 +4,7 @@
 #include "ExportFixture.h"
 #include "datafiles/DeploymentData.h"
 #include "export/DeploymentExport.h"
+#include "export/ErddapDataset.h"
 
 using namespace kvr;
 using namespace kvr::test;
@@ -123,4 +124,30 @@ TEST_F(Dataset, AnExistingFragmentIsKeptWithoutOverwrite)
     r = kvr({"export", "--overwrite", "--dataset", dir, a});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(readFile(dir + "/datasets.xml").contains("EDDTableFromNcCFFiles"));
+}
+
+// The record names the dataset and gives what ERDDAP needs; its texts, whatever characters they
+// hold, reach the server as written.
+TEST_F(Dataset, TheRecordNamesTheDatasetAndItsTextsStayIntact)
+{
+    const QString a = writeTranslated(home() + "/log/0_KVR_0473_1.000", 0, 10);
+    const QString dir = out_ + QStringLiteral("/campaign");
+    ExportOptions options;
+    options.record.set(RecordKey::Id, QStringLiteral("edu.example.sill-2023"));
+    options.record.set(RecordKey::Title, QStringLiteral("Sill <north> & \"south\" -- 2023"));
+    options.record.set(RecordKey::Institution, QStringLiteral("Example Institute"));
+    options.record.set(RecordKey::InfoUrl, QStringLiteral("https://example.org/sill"));
+    QList<std::pair<QString, DataReadReport>> reports;
+    const DatasetExport result = exportDataset({a}, dir, options, reports);
+    EXPECT_EQ(result.missing, QStringList());
+    EXPECT_EQ(result.netCdfFiles, QStringList({dir + "/0_KVR_0473_1.000.nc"}));
+    ASSERT_EQ(reports.size(), 1);
+
+    const QJsonObject xml = readDataset(result.fragment);
+    EXPECT_EQ(xml["attributes"]["datasetID"].toString(), "edu_example_sill_2023");
+    const QJsonObject globals = xml["globals"].toObject();
+    EXPECT_EQ(fragmentAttribute(globals, "title"), "Sill <north> & \"south\" -- 2023");
+    EXPECT_EQ(fragmentAttribute(globals, "institution"), "Example Institute");
+    EXPECT_EQ(fragmentAttribute(globals, "infoUrl"), "https://example.org/sill");
+    EXPECT_FALSE(readFile(result.fragment).contains("ERDDAP also needs"));
 }
