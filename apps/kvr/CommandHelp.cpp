@@ -1,6 +1,7 @@
 #include "CommandHelp.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -39,13 +40,14 @@ constexpr CommandOption simulateOptions[] = {
 };
 
 constexpr CommandOption exportOptions[] = {
-    {"--format netcdf|csv", "NetCDF-4 (CF-1.8, ACDD-1.3; the default) or CSV"},
-    {"-o OUT", "the file to write (default: FILE with .nc or .csv added)"},
+    {"--format netcdf|csv|odv", "NetCDF-4 (CF-1.8, ACDD-1.3; the default), CSV or ODV spreadsheet"},
+    {"-o OUT", "the file to write (default: the first FILE with .nc, .csv or .txt added)"},
     {"--lat DEG", "the mooring's latitude, degrees north"},
     {"--lon DEG", "the mooring's longitude, degrees east"},
     {"--depth M", "the instrument's depth, metres"},
     {"--utc-offset HOURS", "the instrument clock's offset from UTC (default 0)"},
     {"--overwrite", "replace OUT when it exists (without it nothing is written)"},
+    {"--dataset DIR", "one NetCDF per deployment into DIR and an ERDDAP datasets.xml fragment"},
 };
 
 constexpr CommandOption plotOptions[] = {
@@ -94,13 +96,19 @@ const CommandHelp commands[] = {
      simulateOptions,
      {0, "-", StrayWord::UnknownOption}},
     {"export",
-     "[--format netcdf|csv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] FILE",
-     "write a whole data file as NetCDF or CSV",
+     "[--format netcdf|csv|odv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] "
+     "[--dataset DIR] FILE...",
+     "write whole data files as NetCDF, CSV or ODV",
      "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
-     "NetCDF or as CSV. Rejected lines are listed as by read; the export goes on. The output is\n"
-     "written under a temporary name and put in place only when complete.\n",
+     "NetCDF, CSV or an ODV spreadsheet. Several FILEs are the files of one deployment in time\n"
+     "order (a translated log's .000, .001, ...) and give one series; a file that starts before the\n"
+     "one before it ends is refused. Rejected lines are listed with each file's name; the export goes\n"
+     "on. The output is written under a temporary name and put in place only when complete.\n"
+     "With --dataset each FILE is a deployment with the numbered files it belongs to: one NetCDF\n"
+     "each (FILE.nc) into DIR, and DIR/datasets.xml, an ERDDAP dataset over DIR to paste into a\n"
+     "server's datasets.xml.\n",
      exportOptions,
-     {1, "-", StrayWord::Unexpected}},
+     {std::numeric_limits<int>::max(), "-", StrayWord::Unexpected}},
     {"plot",
      "[--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE",
      "draw the deployment graph of a whole data file",

@@ -5,12 +5,14 @@
 #include "Commands.h"
 #include "core/Error.h"
 #include "export/DeploymentExport.h"
+#include "export/ErddapDataset.h"
 
 int cmdExport(const QStringList& args)
 {
     kvr::ExportOptions options;
     QString out;
-    QString file;
+    QStringList files;
+    QString dataset;
     QList<std::pair<kvr::RecordKey, double>> plain;
     CommandLine("export")
         .value("--format",
@@ -37,22 +39,49 @@ int cmdExport(const QStringList& args)
                    plain.append({kvr::RecordKey::UtcOffsetHours, v.number(-14, 14)});
                })
         .flag("--overwrite", [&] { options.overwrite = true; })
-        .file([&](const QString& name) { file = name; })
+        .value("--dataset", [&](const OptionValue& v) { dataset = v.text; })
+        .file([&](const QString& name) { files.append(name); })
         .read(args);
-    if (file.isEmpty()) throw UsageError();
+    if (files.isEmpty()) throw UsageError();
+    if (!dataset.isEmpty() && !out.isEmpty())
+        throw kvr::Error(QStringLiteral("--dataset names a folder; -o is not used with it"));
+    if (!dataset.isEmpty() && options.format != kvr::ExportFormat::NetCdf)
+        throw kvr::Error(QStringLiteral("--dataset writes NetCDF; --format is not used with it"));
     // The plain options stand for single keys of the record.
     for (const auto& [key, value] : plain) options.record.set(key, QString::fromLatin1(kvr::shortestNumberText(value)));
-    if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 
-    kvr::DataReadReport report;
+    // Each file's rejects under its own name, also when a later file fails.
+    QList<std::pair<QString, kvr::DataReadReport>> reports;
+    auto printAll = [&] {
+        for (const auto& [name, report] : reports) printRejects(name, report);
+    };
+    auto written = [](const QString& name) {
+        std::printf("%s\n", name.toLocal8Bit().constData());
+        std::fflush(stdout);
+    };
     try {
-        kvr::exportFile(file, out, options, report);
+        if (!dataset.isEmpty()) {
+            const kvr::DatasetExport result = kvr::exportDataset(files, dataset, options, reports, written);
+            printAll();
+            if (!result.missing.isEmpty())
+                std::fprintf(stderr, "%s: ERDDAP also needs %s, which the deployment record does not give\n",
+                             result.fragment.toLocal8Bit().constData(),
+                             result.missing.join(QStringLiteral(" and ")).toLocal8Bit().constData());
+            return 0;
+        }
+        if (out.isEmpty()) out = kvr::defaultExportName(files.first(), options.format);
+        if (files.size() == 1) {
+            reports.append({files.first(), kvr::DataReadReport()});
+            kvr::exportFile(files.first(), out, options, reports.first().second);
+        } else {
+            kvr::exportFiles(files, out, options, reports);
+        }
     } catch (...) {
-        printRejects(file, report);
+        printAll();
         throw;
     }
-    printRejects(file, report);
-    std::printf("%s\n", out.toLocal8Bit().constData());
+    printAll();
+    written(out);
     return 0;
 }

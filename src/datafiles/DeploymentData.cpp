@@ -1,8 +1,10 @@
 #include "datafiles/DeploymentData.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "core/NumberText.h"
 #include "core/Platform.h"
 #include "datafiles/LinePieces.h"
+#include "seawater/LogNames.h"
 
 namespace kvr {
 
@@ -267,6 +270,84 @@ DeploymentData readDeploymentBlocks(const QString& fileName, DataReadReport& rep
     readLayouts(file, data.fileName, sink, report);
     sink.handOn();
     return data;
+}
+
+namespace {
+// The number of a sequence extension ("000" ... "999", "1000", ...); -1 for any other.
+int sequenceNumber(const QString& extension)
+{
+    bool ok = false;
+    const int n = extension.toInt(&ok);
+    return ok && n >= 0 && sequenceExtension(n) == extension ? n : -1;
+}
+
+// As the files' rows read: the instrument's clock.
+QString clockText(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC)
+        .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+}  // namespace
+
+QStringList numberedSet(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString name = info.fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0 || sequenceNumber(name.mid(dot + 1)) < 0 || !info.isFile()) return {file};
+    const QString stem = name.left(dot + 1);
+    // The folder as file names it, so that the set's names read as the one given.
+    const QString folder = file.left(file.size() - name.size());
+    QMap<int, QString> found;
+    for (const QString& entry : info.dir().entryList({stem + QLatin1Char('*')}, QDir::Files)) {
+        if (!entry.startsWith(stem)) continue;  // the pattern ignores case on some systems
+        const int n = sequenceNumber(entry.mid(stem.size()));
+        if (n >= 0) found.insert(n, folder + entry);
+    }
+    return found.isEmpty() ? QStringList{file} : found.values();
+}
+
+void SeriesOrder::take(const DeploymentData& rows)
+{
+    if (!started_) {
+        started_ = true;
+        first_ = rows.facts();
+    } else if (rows.family != first_.family || rows.captions != first_.captions || rows.units != first_.units) {
+        throw Error(QStringLiteral("\"%1\" holds other channels than \"%2\": one series is the files of one "
+                                   "instrument.")
+                        .arg(rows.fileName, first_.fileName));
+    }
+    const bool fresh = std::exchange(fresh_, false);
+    if (rows.times.empty()) return;
+    if (fresh && anyRows_ && rows.times.front() < last_)
+        throw Error(QStringLiteral("\"%1\" starts at %2, before \"%3\" ends (%4): the files of one series follow "
+                                   "one another in time, and none is given twice.")
+                        .arg(rows.fileName, clockText(rows.times.front()), lastFile_, clockText(last_)));
+    anyRows_ = true;
+    last_ = rows.times.back();
+    lastFile_ = rows.fileName;
+}
+
+DeploymentData readDeploymentSet(const QStringList& files, QList<std::pair<QString, DataReadReport>>& reports,
+                                 const PieceOptions& pieces)
+{
+    DeploymentData out;
+    SeriesOrder order;
+    for (const QString& file : files) {
+        reports.append({file, DataReadReport()});
+        order.startFile();
+        DeploymentData part = readDeployment(file, reports.back().second, pieces);
+        order.take(part);
+        if (out.fileName.isEmpty()) {
+            out = std::move(part);
+            continue;
+        }
+        if (out.serialNumber.isEmpty()) out.serialNumber = part.serialNumber;
+        out.times.insert(out.times.end(), part.times.begin(), part.times.end());
+        for (size_t c = 0; c < out.values.size(); ++c)
+            out.values[c].insert(out.values[c].end(), part.values[c].begin(), part.values[c].end());
+    }
+    return out;
 }
 
 }  // namespace kvr

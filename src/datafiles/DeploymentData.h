@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "datafiles/DataReader.h"
@@ -61,5 +63,41 @@ DeploymentData readDeployment(const QString& fileName, DataReadReport& report, c
 // `times` and each column of `values` away (not the facts). Returns the facts, with no rows.
 DeploymentData readDeploymentBlocks(const QString& fileName, DataReadReport& report, qsizetype blockRows,
                                     const std::function<void(DeploymentData& block)>& onBlock);
+
+// One series from several files.
+
+// The numbered files NAME.000, NAME.001, ... that file belongs to (a translated log's outputs,
+// named as the translation numbers them), in number order: only those that exist, in file's
+// folder as file names it. Just file when its name is not one of a numbered set (no such
+// extension, or no such file).
+QStringList numberedSet(const QString& file);
+
+// Checks, file after file and block after block, that the files of one series follow one
+// another: each file's channels are the first file's, and its first row lies no earlier than the
+// last row of the file before it that has rows (rows of one time are taken, as within a file).
+// Throws kvr::Error naming both files.
+class SeriesOrder {
+public:
+    // The rows that follow belong to the next file.
+    void startFile() { fresh_ = true; }
+    // A block of rows of the current file, or its facts alone.
+    void take(const DeploymentData& rows);
+
+private:
+    bool started_ = false;
+    bool fresh_ = false;
+    DeploymentData first_;  // facts of the first file
+    bool anyRows_ = false;
+    double last_ = 0;
+    QString lastFile_;
+};
+
+// The files of one deployment read as one series, in the order given (as readDeployment reads
+// each), for the deployment graph. Each file's rejects go into reports with its name, one entry
+// per file in order, also when a later file fails. The result carries the first file's name and
+// the first serial number any file names. Throws kvr::Error as readDeployment does and as
+// SeriesOrder refuses files that do not follow one another.
+DeploymentData readDeploymentSet(const QStringList& files, QList<std::pair<QString, DataReadReport>>& reports,
+                                 const PieceOptions& pieces = {});
 
 }  // namespace kvr

@@ -9,6 +9,7 @@
 #include "export/CsvWriter.h"
 #include "export/DeploymentWriter.h"
 #include "export/NetCdfWriter.h"
+#include "export/OdvWriter.h"
 #include "export/WriterThread.h"
 
 namespace kvr {
@@ -17,6 +18,7 @@ namespace {
 const ExportFormatInfo formats[] = {
     {ExportFormat::NetCdf, "netcdf", ".nc", "NetCDF", openNetCdfWriter},
     {ExportFormat::Csv, "csv", ".csv", "CSV", openCsvWriter},
+    {ExportFormat::Odv, "odv", ".txt", "ODV spreadsheet", openOdvWriter},
 };
 
 QString existsText(const QString& path)
@@ -34,11 +36,11 @@ void orThrow(const FileResult& result, const QString& path)
 // The output path's checks before anything is written, then the write under a temporary name
 // beside it, put in place only when write returned.
 template <typename Write>
-void writeInPlace(const QString& path, const QString& input, bool overwrite, Write write)
+void writeInPlace(const QString& path, const QStringList& inputs, bool overwrite, Write write)
 {
     checkExportTarget(path, overwrite);
     OutputFile out;
-    orThrow(out.open(path, {overwrite, {input}}), path);
+    orThrow(out.open(path, {overwrite, inputs}), path);
     write(out);
     orThrow(out.commit(), path);
 }
@@ -51,9 +53,9 @@ void requireKnownFamily(const DeploymentData& data)
 
 // Runs write(writer) with the writer of options.format on the temporary file beside path.
 template <typename Write>
-void exportTo(const QString& input, const QString& path, const ExportOptions& options, Write write)
+void exportTo(const QStringList& inputs, const QString& path, const ExportOptions& options, Write write)
 {
-    writeInPlace(path, input, options.overwrite, [&](OutputFile& out) {
+    writeInPlace(path, inputs, options.overwrite, [&](OutputFile& out) {
         const std::unique_ptr<DeploymentWriter> writer = exportFormatInfo(options.format).open(out, path, options);
         write(*writer);
     });
@@ -78,7 +80,8 @@ QString exportFormatNames()
 {
     QStringList names;
     for (const ExportFormatInfo& f : formats) names.append(QLatin1String(f.name));
-    return names.join(QStringLiteral(" or "));
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 namespace {
@@ -117,7 +120,7 @@ QString defaultExportName(const QString& source, ExportFormat format)
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)
 {
     requireKnownFamily(data);
-    exportTo(data.fileName, path, options, [&](DeploymentWriter& writer) {
+    exportTo({data.fileName}, path, options, [&](DeploymentWriter& writer) {
         writer.append(data);
         writer.finish(data);
     });
@@ -126,12 +129,87 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
 {
     // The target is checked and its temporary file made before the file is read.
-    exportTo(fileName, path, options, [&](DeploymentWriter& writer) {
+    exportTo({fileName}, path, options, [&](DeploymentWriter& writer) {
         WriterThread thread(writer);
         const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
                                                           [&](DeploymentData& block) { thread.append(block); });
         requireKnownFamily(facts);
         thread.finish(facts);
+    });
+}
+
+namespace {
+// The rows of several files handed on in blocks of ExportBlockRows, as one file's are: a
+// writer's first block sets the NetCDF chunks, and a file of a few rows must not make them
+// small for the whole series. A full block with nothing before it goes on as it is.
+class Reblock {
+public:
+    explicit Reblock(WriterThread& thread) : thread_(thread) {}
+    void add(DeploymentData& block)
+    {
+        if (pending_.times.empty() && block.rowCount() == ExportBlockRows) {
+            thread_.append(block);
+            return;
+        }
+        if (pending_.times.empty()) {
+            pending_ = block.facts();
+            pending_.values.resize(block.values.size());
+        }
+        pending_.times.insert(pending_.times.end(), block.times.begin(), block.times.end());
+        for (size_t c = 0; c < pending_.values.size(); ++c)
+            pending_.values[c].insert(pending_.values[c].end(), block.values[c].begin(), block.values[c].end());
+        while (pending_.rowCount() >= ExportBlockRows) handOn(ExportBlockRows);
+    }
+    void end()
+    {
+        if (!pending_.times.empty()) handOn(pending_.rowCount());
+    }
+
+private:
+    void handOn(qsizetype rows)
+    {
+        DeploymentData out = pending_.facts();
+        auto take = [&](std::vector<double>& from, std::vector<double>& to) {
+            to.assign(from.begin(), from.begin() + rows);
+            from.erase(from.begin(), from.begin() + rows);
+        };
+        take(pending_.times, out.times);
+        out.values.resize(pending_.values.size());
+        for (size_t c = 0; c < pending_.values.size(); ++c) take(pending_.values[c], out.values[c]);
+        thread_.append(out);
+    }
+
+    WriterThread& thread_;
+    DeploymentData pending_;
+};
+}  // namespace
+
+void exportFiles(const QStringList& files, const QString& path, const ExportOptions& options,
+                 QList<std::pair<QString, DataReadReport>>& reports)
+{
+    if (files.isEmpty()) throw Error(QStringLiteral("No data file to export."));
+    exportTo(files, path, options, [&](DeploymentWriter& writer) {
+        WriterThread thread(writer);
+        Reblock blocks(thread);
+        SeriesOrder order;
+        DeploymentData first;
+        for (const QString& file : files) {
+            reports.append({file, DataReadReport()});
+            order.startFile();
+            const DeploymentData facts =
+                readDeploymentBlocks(file, reports.back().second, ExportBlockRows, [&](DeploymentData& block) {
+                    order.take(block);
+                    blocks.add(block);
+                });
+            requireKnownFamily(facts);
+            order.take(facts);
+            if (first.fileName.isEmpty())
+                first = facts;
+            else if (first.serialNumber.isEmpty())
+                first.serialNumber = facts.serialNumber;
+        }
+        blocks.end();
+        thread.finish(first);
     });
 }
 

@@ -1,13 +1,16 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 #include "datafiles/DeploymentData.h"
 #include "export/DeploymentRecord.h"
 
 namespace kvr {
 
-enum class ExportFormat { NetCdf, Csv };
+enum class ExportFormat { NetCdf, Csv, Odv };
 
 struct ExportOptions {
     ExportFormat format = ExportFormat::NetCdf;
@@ -23,21 +26,23 @@ struct ExportOptions {
     double utcOffsetHours() const { return record.number(RecordKey::UtcOffsetHours).value_or(0); }
 };
 
-// The format --format names ("netcdf", "csv"), and those names as "a or b" for a message.
+// The format --format names ("netcdf", "csv", "odv"), and those names as "a, b or c" for a
+// message.
 std::optional<ExportFormat> exportFormatNamed(const QString& name);
 QString exportFormatNames();
 
-// The windows' save dialog: "NetCDF (*.nc);;CSV (*.csv)", one filter per format, and the format
+// The windows' save dialog: "NetCDF (*.nc);;CSV (*.csv);;...", one filter per format, and the format
 // its answer asks for: one after the first whose extension ends path or whose filter was chosen,
 // else the first.
 QString exportSaveFilters();
 ExportFormat exportFormatForSave(const QString& path, const QString& chosenFilter);
 
-// The name the export of source gets by default: the same name with ".nc" or ".csv" added.
+// The name the export of source gets by default: the same name with the format's extension
+// (".nc", ".csv", ".txt") added.
 QString defaultExportName(const QString& source, ExportFormat format);
 
 // Writes data to path: NetCDF-4 classic model following CF-1.8 (featureType timeSeries) and
-// ACDD-1.3, or CSV. The file is written under a temporary name beside path and put in place
+// ACDD-1.3, CSV, or ODV's generic spreadsheet. The file is written under a temporary name beside path and put in place
 // only when complete; an existing path is refused unless options.overwrite, and a link, folder
 // or FIFO at path always. Throws kvr::Error with the reason; no file is left under path then.
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options);
@@ -46,6 +51,15 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 // path in one pass, each block of rows written while the next is read: a file of any length
 // goes through in little memory. Fails, leaving no file under path, as exportDeployment does.
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report);
+
+// The files of one deployment (a translated log's numbered files, see numberedSet), in time
+// order, written to path as one series in one pass: the rows in the order given, block by block
+// in little memory as exportFile writes one file. Each file's read report goes into reports with
+// the file's name, one entry per file read, also when the export fails. Refused with the two
+// files named, leaving no file under path, when a file starts before the one before it ends or
+// holds other channels (see SeriesOrder); otherwise fails as exportFile does.
+void exportFiles(const QStringList& files, const QString& path, const ExportOptions& options,
+                 QList<std::pair<QString, DataReadReport>>& reports);
 
 // Rows per block of exportFile, and the longest chunk of a NetCDF variable along time.
 constexpr qsizetype ExportBlockRows = 65536;

@@ -26,7 +26,9 @@ void civilFromDays(qint64 z, int& y, int& m, int& d)
 }
 }  // namespace
 
-void appendIsoUtc(QByteArray& out, double seconds)
+namespace {
+// Milliseconds: always, or only when there are some.
+void appendIsoTime(QByteArray& out, double seconds, bool alwaysMilliseconds, bool zone)
 {
     const qint64 ms = std::llround(seconds * 1000.0);
     const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86400000 - 1) / 86400000);
@@ -37,10 +39,15 @@ void appendIsoUtc(QByteArray& out, double seconds)
     const int hh = int(rest / 3600000), mm = int(rest / 60000 % 60), ss = int(rest / 1000 % 60),
               frac = int(rest % 1000);
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, hh, mm, ss);
-    if (frac) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", frac);
-    buf[n++] = 'Z';
+    if (frac || alwaysMilliseconds) n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", frac);
+    if (zone) buf[n++] = 'Z';
     out.append(buf, n);
 }
+}  // namespace
+
+void appendIsoUtc(QByteArray& out, double seconds) { appendIsoTime(out, seconds, false, true); }
+
+void appendIsoMilliseconds(QByteArray& out, double seconds) { appendIsoTime(out, seconds, true, false); }
 
 void appendNumber(QByteArray& out, double v)
 {

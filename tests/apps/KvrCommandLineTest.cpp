@@ -60,8 +60,8 @@ protected:
 TEST_F(KvrCommandLine, RefusesWrongCommandLinesWithTheirMessages)
 {
     const QString exportUsage = QStringLiteral(
-        "usage: kvr export [--format netcdf|csv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] "
-        "[--overwrite] FILE\n");
+        "usage: kvr export [--format netcdf|csv|odv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] "
+        "[--overwrite] [--dataset DIR] FILE...\n");
     const QString plotUsage = QStringLiteral(
         "usage: kvr plot [--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE\n");
     struct Case {
@@ -70,7 +70,7 @@ TEST_F(KvrCommandLine, RefusesWrongCommandLinesWithTheirMessages)
         QString err;
     };
     const Case cases[] = {
-        // export: numbers with their ranges, words that are no option, the one FILE
+        // export: numbers with their ranges, words that are no option, FILEs
         {"export", 2, exportUsage},
         {"export --overwrite --overwrite", 2, exportUsage},
         {"export --lat", 1, "kvr: --lat needs a value\n"},
@@ -82,12 +82,13 @@ TEST_F(KvrCommandLine, RefusesWrongCommandLinesWithTheirMessages)
         {"export --lon 360.5 f", 1, "kvr: --lon must lie between -180 and 360\n"},
         {"export --depth 12001 f", 1, "kvr: --depth must lie between -20 and 12000\n"},
         {"export --utc-offset -14.5 f", 1, "kvr: --utc-offset must lie between -14 and 14\n"},
-        {"export --format xml f", 1, "kvr: --format must be netcdf or csv\n"},
+        {"export --format xml f", 1, "kvr: --format must be netcdf, csv or odv\n"},
+        {"export --dataset d -o x f", 1, "kvr: --dataset names a folder; -o is not used with it\n"},
+        {"export --dataset d --format csv f", 1, "kvr: --dataset writes NetCDF; --format is not used with it\n"},
         {"export --lat 91 --bogus f", 1, "kvr: --lat must lie between -90 and 90\n"},
         {"export --bogus --lat 91 f", 1, "kvr: export: unexpected argument \"--bogus\"\n"},
         {"export -x", 1, "kvr: export: unexpected argument \"-x\"\n"},
         {"export -- f", 1, "kvr: export: unexpected argument \"--\"\n"},
-        {"export a b", 1, "kvr: export: unexpected argument \"b\"\n"},
         // plot
         {"plot", 2, plotUsage},
         {"plot f", 2, plotUsage},

@@ -514,7 +514,7 @@ TEST_F(Export, AFailedNetCdfWriteLeavesNoFileBehind)
 // name's extension, whatever the filter, or by the filter chosen; NetCDF otherwise.
 TEST(ExportSaveDialog, FiltersAndTheFormatAnAnswerAsksFor)
 {
-    EXPECT_EQ(exportSaveFilters(), "NetCDF (*.nc);;CSV (*.csv)");
+    EXPECT_EQ(exportSaveFilters(), "NetCDF (*.nc);;CSV (*.csv);;ODV spreadsheet (*.txt)");
     struct Case {
         const char* path;
         const char* filter;
@@ -524,7 +524,10 @@ TEST(ExportSaveDialog, FiltersAndTheFormatAnAnswerAsksFor)
          {Case{"/d/a.nc", "NetCDF (*.nc)", ExportFormat::NetCdf}, Case{"/d/a.csv", "NetCDF (*.nc)", ExportFormat::Csv},
           Case{"/d/a.CSV", "", ExportFormat::Csv}, Case{"/d/a", "CSV (*.csv)", ExportFormat::Csv},
           Case{"/d/a.nc", "CSV (*.csv)", ExportFormat::Csv}, Case{"/d/a", "", ExportFormat::NetCdf},
-          Case{"/d/a.txt", "NetCDF (*.nc)", ExportFormat::NetCdf}, Case{"/d/csv", "", ExportFormat::NetCdf}}) {
+          Case{"/d/a.dat", "NetCDF (*.nc)", ExportFormat::NetCdf}, Case{"/d/csv", "", ExportFormat::NetCdf},
+          Case{"/d/a.txt", "NetCDF (*.nc)", ExportFormat::Odv},
+          Case{"/d/a", "ODV spreadsheet (*.txt)", ExportFormat::Odv},
+          Case{"/d/a.csv", "ODV spreadsheet (*.txt)", ExportFormat::Csv}}) {
         SCOPED_TRACE(std::string(c.path) + " " + c.filter);
         EXPECT_EQ(exportFormatForSave(c.path, c.filter), c.format);
     }

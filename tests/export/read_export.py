@@ -31,6 +31,7 @@ with netCDF4.Dataset(sys.argv[1]) as d:
         out["variables"][name] = {
             "attributes": {k: plain(v.getncattr(k)) for k in v.ncattrs()},
             "dimensions": list(v.dimensions),
+            "dtype": str(v.dtype),
             "chunking": v.chunking(),
             "values": plain(values),
         }
