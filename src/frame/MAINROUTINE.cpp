@@ -36,6 +36,7 @@
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
 #include "export/DeploymentExport.h"
+#include "export/ui/DeploymentDetailsDlg.h"
 #include "frame/DisplayTypes.h"
 #include "frame/Forms.h"
 #include "frame/LiveView.h"
@@ -72,16 +73,29 @@ const ManualItem manualItems[] = {
 
 bool isDisplay(QMdiSubWindow* sub) { return sub && dynamic_cast<DisplayWindow*>(sub->widget()); }
 
-// Where the export went and, when the reader left lines out, how many and why; the count comes
-// first, as the panel cuts a long file name.
-QString exportedText(const QString& out, qint64 rejects)
+// Where the export went; when the reader left lines out, how many and why; and, in a format
+// that carries the deployment details, which attributes a data centre requires that they leave
+// out. Both come before the name, as the panel cuts a long one.
+QString exportedText(const QString& out, qint64 rejects, const QStringList& missing)
 {
-    const QString to = QStringLiteral("to ") + QDir::toNativeSeparators(out);
-    if (rejects <= 0) return QStringLiteral("Exported ") + to;
-    return QStringLiteral("Exported with %1 %2 rejected (%3) ")
-               .arg(rejects)
-               .arg(rejects == 1 ? QStringLiteral("line") : QStringLiteral("lines"), invalidDataFormatText()) +
-           to;
+    QString text = QStringLiteral("Exported");
+    if (rejects > 0)
+        text += QStringLiteral(" with %1 %2 rejected (%3)")
+                    .arg(rejects)
+                    .arg(rejects == 1 ? QStringLiteral("line") : QStringLiteral("lines"), invalidDataFormatText());
+    if (!missing.isEmpty())
+        text += QStringLiteral("%1 without %2 %3 a data centre requires (%4)")
+                    .arg(rejects > 0 ? QStringLiteral(" and") : QString())
+                    .arg(missing.size())
+                    .arg(missing.size() == 1 ? QStringLiteral("attribute") : QStringLiteral("attributes"),
+                         missing.join(QStringLiteral(", ")));
+    return text + QStringLiteral(" to ") + QDir::toNativeSeparators(out);
+}
+
+// The required attributes that the record leaves out, in a format that carries the record.
+QStringList missingAttributes(const ExportOptions& options)
+{
+    return options.format == ExportFormat::NetCdf ? options.record.missing() : QStringList();
 }
 }  // namespace
 
@@ -624,19 +638,22 @@ void TMainForm::Export1Click()
 {
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Export"));
     if (file.isEmpty()) return;
+    const std::optional<DeploymentRecord> record = askDeploymentDetails(file, this);
+    if (!record) return;
     QString filter;
     const QString out = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export"), defaultExportName(file, ExportFormat::NetCdf), exportSaveFilters(), &filter);
     if (out.isEmpty()) return;
     ExportOptions options;
     options.format = exportFormatForSave(out, filter);
+    options.record = *record;
     options.overwrite = true;  // the save dialog has asked
     options.history = QStringLiteral("KVR Studio Export of ") + file;
     setBusy(true);
     const auto idle = qScopeGuard([this] { setBusy(false); });
     DataReadReport report;
     exportFile(file, out, options, report);
-    setStatus(0, exportedText(out, report.rejectCount));
+    setStatus(0, exportedText(out, report.rejectCount, missingAttributes(options)));
 }
 
 void TMainForm::CommsWizard1Click()

@@ -87,7 +87,7 @@ public:
     void ScrollDisplay1Click();
     void GraphDisplay1Click();
     // "Deployment Graph...", "Export...": on a file chosen in an open dialog that starts at the
-    // file last opened.
+    // file last opened. Export asks for the deployment details, then for the output's name.
     void DeploymentGraph1Click();
     void Export1Click();
     void CommsWizard1Click();

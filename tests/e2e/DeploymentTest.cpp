@@ -93,6 +93,7 @@ TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
 
     // The data file in the open dialog, then the output's name in the save dialog.
     ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
     ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), [&](QWidget* dialog) {
         screenshot(QStringLiteral("export-save-dialog"));
         typeFileName(QDir::toNativeSeparators(out))(dialog);
@@ -120,6 +121,7 @@ TEST_F(DeploymentGraph, ExportOverItsOwnDataFileIsRefused)
     const QByteArray original = test::readFile(file);
     const QString shown = QDir::toNativeSeparators(file);
     ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(shown));
+    ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
     ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(shown));
     ModalAnswer replace([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                         [](QWidget* w) {

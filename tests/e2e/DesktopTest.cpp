@@ -295,6 +295,7 @@ TEST_F(Desktop, ExportOfAFileWithRejectsSaysBoth)
         return [mode](QWidget* w) { return isFileDialog(w) && static_cast<QFileDialog*>(w)->acceptMode() == mode; };
     };
     ModalAnswer source(dialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
     ModalAnswer target(dialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
     chooseMenu(bar(), {"Display Type", "Export..."});
     const auto ended = [&] {

@@ -8,6 +8,7 @@
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
+#include "export/ui/DeploymentDetailsDlg.h"
 #include "link/ui/COMMUNICATE_1.h"
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
@@ -119,6 +120,13 @@ QStringList everyFamilyFile()
     return {dir + "KVR_0347K_120000.TXT",  dir + "0_KVR_0471_120000.000", dir + "KVR_0915_120000.TXT",
             dir + "0_KVR_PLXII_FREE8.TXT", dir + "KVR_0936_120000.TXT",   dir + "KVR_0938_120000.TXT",
             dir + "0_KVR_0473_120000.000", dir + "KVR_0529_120000.TXT"};
+}
+
+bool isDeploymentDetails(QWidget* w) { return qobject_cast<ui::TDeploymentDetailsDlg*>(w) != nullptr; }
+
+void exportWithoutDetails(QWidget* details)
+{
+    click(static_cast<ui::TDeploymentDetailsDlg*>(details)->WithoutDetailsBtn);
 }
 
 }  // namespace kvr::e2e

@@ -76,4 +76,9 @@ T* page()
 // A data file of every family, from the reader's fixtures.
 QStringList everyFamilyFile();
 
+// The deployment details page that an export shows after the data file is chosen, and its
+// answer "Export Without Details".
+bool isDeploymentDetails(QWidget* w);
+void exportWithoutDetails(QWidget* details);
+
 }  // namespace kvr::e2e
