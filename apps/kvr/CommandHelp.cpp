@@ -39,8 +39,9 @@ constexpr CommandOption simulateOptions[] = {
 };
 
 constexpr CommandOption exportOptions[] = {
-    {"--format netcdf|csv", "NetCDF-4 (CF-1.8, ACDD-1.3; the default) or CSV"},
+    {"--format netcdf|csv", "NetCDF-4 (CF-1.8, ACDD-1.3, IOOS-1.2; the default) or CSV"},
     {"-o OUT", "the file to write (default: FILE with .nc or .csv added)"},
+    {"--deployment FILE", "the deployment record: section [Deployment] of a settings file (Deployment.ini)"},
     {"--lat DEG", "the mooring's latitude, degrees north"},
     {"--lon DEG", "the mooring's longitude, degrees east"},
     {"--depth M", "the instrument's depth, metres"},
@@ -94,11 +95,16 @@ const CommandHelp commands[] = {
      simulateOptions,
      {0, "-", StrayWord::UnknownOption}},
     {"export",
-     "[--format netcdf|csv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] FILE",
+     "[--format netcdf|csv] [-o OUT] [--deployment FILE] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] "
+     "[--overwrite] FILE",
      "write a whole data file as NetCDF or CSV",
      "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
      "NetCDF or as CSV. Rejected lines are listed as by read; the export goes on. The output is\n"
-     "written under a temporary name and put in place only when complete.\n",
+     "written under a temporary name and put in place only when complete.\n"
+     "The deployment record gives what a data centre must know (title, platform_name, latitude,\n"
+     "creator_email, license, ...: the attribute names); --lat, --lon, --depth and --utc-offset\n"
+     "override its keys. A NetCDF export without a complete record says which attributes a data\n"
+     "centre will miss.\n",
      exportOptions,
      {1, "-", StrayWord::Unexpected}},
     {"plot",

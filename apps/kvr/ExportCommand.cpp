@@ -1,16 +1,19 @@
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "core/Error.h"
 #include "export/DeploymentExport.h"
+#include "export/ExportText.h"
 
 int cmdExport(const QStringList& args)
 {
     kvr::ExportOptions options;
     QString out;
     QString file;
+    QString deployment;
     QList<std::pair<kvr::RecordKey, double>> plain;
     CommandLine("export")
         .value("--format",
@@ -20,6 +23,7 @@ int cmdExport(const QStringList& args)
                    options.format = *format;
                })
         .value("-o", [&](const OptionValue& v) { out = v.text; })
+        .value("--deployment", [&](const OptionValue& v) { deployment = v.text; })
         .value("--lat",
                [&](const OptionValue& v) {
                    plain.append({kvr::RecordKey::Latitude, v.number(-90, 90)});
@@ -40,7 +44,13 @@ int cmdExport(const QStringList& args)
         .file([&](const QString& name) { file = name; })
         .read(args);
     if (file.isEmpty()) throw UsageError();
-    // The plain options stand for single keys of the record.
+    if (!deployment.isEmpty()) {
+        // A record that is not there is a mistyped name, not an empty record.
+        if (!QFileInfo(deployment).isFile())
+            throw kvr::Error(QStringLiteral("The deployment record \"%1\" is not a file.").arg(deployment));
+        options.record = kvr::DeploymentRecord::read(deployment);
+    }
+    // The plain options stand for single keys of the record, and win over it.
     for (const auto& [key, value] : plain) options.record.set(key, QString::fromLatin1(kvr::shortestNumberText(value)));
     if (out.isEmpty()) out = kvr::defaultExportName(file, options.format);
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
@@ -53,6 +63,11 @@ int cmdExport(const QStringList& args)
         throw;
     }
     printRejects(file, report);
+    if (options.format == kvr::ExportFormat::NetCdf) {
+        const QString missing =
+            kvr::missingAttributesText(options.record, QStringLiteral("give them with --deployment FILE"));
+        if (!missing.isEmpty()) std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    }
     std::printf("%s\n", out.toLocal8Bit().constData());
     return 0;
 }
