@@ -534,11 +534,14 @@ TEST_F(Export, AnExportWithoutACompleteRecordSaysWhatADataCentreWillMiss)
         const ProcessRun r = kvr(QStringList{"export", "--overwrite"} + c.options + QStringList{"-o", out, source});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, out.toLocal8Bit() + '\n');
-        const QByteArray said =
-            c.missing.isEmpty()
-                ? QByteArray()
-                : ("A data centre will miss: " + c.missing + " (give them with --deployment FILE).\n").toUtf8();
-        EXPECT_EQ(r.err, said);
+        // The file's rejected lines come first; the one line after them.
+        QList<QByteArray> said;
+        for (const QByteArray& line : r.err.split('\n'))
+            if (line.startsWith("A data centre")) said.append(line);
+        const QList<QByteArray> expected = {
+            ("A data centre will miss: " + c.missing + " (give them with --deployment FILE).").toUtf8()};
+        EXPECT_EQ(said, c.missing.isEmpty() ? QList<QByteArray>() : expected);
+        EXPECT_TRUE(r.err.endsWith(said.isEmpty() ? QByteArray() : said.last() + '\n')) << r.err.toStdString();
     }
     // The text itself, for the windows: none for a complete record, no brackets without a remedy.
     DeploymentRecord r = completeRecord();
