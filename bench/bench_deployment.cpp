@@ -4,8 +4,8 @@
 //   - building the min/max levels and the first drawing of every channel at 1600 x 900;
 //   - zoom and pan steps at widths from the whole file down to a minute;
 //   - a live capture's growth: dataGrew() per 100 rows appended to the series, and the drawing;
-//   - the NetCDF export against the read;
-//   - `kvr plot` and `kvr export` as processes, start included;
+//   - the NetCDF export against the read, with a full deployment record;
+//   - `kvr plot` and `kvr export` (with --deployment) as processes, start included;
 //   - the number reading against std::from_chars (and fast_float where its header is found);
 //   - a file of 20,000,000 lines (KVR_BENCH_LONG_LINES, 0 leaves it out), written beside the
 //     first and removed after, opened by a fresh process: read, first drawing, memory;
@@ -39,6 +39,7 @@
 #include "datafiles/DeploymentData.h"
 #include "displays/plot/DeploymentChart.h"
 #include "export/DeploymentExport.h"
+#include "export/DeploymentRecord.h"
 
 using namespace kvr;
 
@@ -312,6 +313,41 @@ void benchGrowth(const DeploymentData& data)
         static_cast<long long>(step), kept, live->channelCount(), grow / steps, worstGrow, drawn / steps);
 }
 
+// A record with every key, as a data centre wants it: the export writes all it carries.
+DeploymentRecord fullRecord()
+{
+    DeploymentRecord r;
+    const std::pair<RecordKey, const char*> values[] = {
+        {RecordKey::Title, "Bench mooring currents"},
+        {RecordKey::Summary, "A month of currents, temperature and conductivity at one second."},
+        {RecordKey::PlatformName, "Bench Mooring 1"},
+        {RecordKey::Latitude, "55.5"},
+        {RecordKey::Longitude, "-5.25"},
+        {RecordKey::Depth, "20"},
+        {RecordKey::InstrumentSerialNumber, "4321"},
+        {RecordKey::Institution, "Example Institute"},
+        {RecordKey::Project, "Bench"},
+        {RecordKey::CreatorName, "A. Operator"},
+        {RecordKey::CreatorEmail, "operator@example.org"},
+        {RecordKey::CreatorUrl, "https://example.org"},
+        {RecordKey::CreatorInstitution, "Example Institute"},
+        {RecordKey::CreatorCountry, "United Kingdom"},
+        {RecordKey::CreatorSector, "academic"},
+        {RecordKey::PublisherName, "Data Centre"},
+        {RecordKey::PublisherEmail, "data@example.org"},
+        {RecordKey::PublisherUrl, "https://data.example.org"},
+        {RecordKey::PublisherInstitution, "Example Data Centre"},
+        {RecordKey::PublisherCountry, "United Kingdom"},
+        {RecordKey::NamingAuthority, "org.example"},
+        {RecordKey::Id, "bench-mooring-1-currents"},
+        {RecordKey::License, "CC-BY-4.0"},
+        {RecordKey::InfoUrl, "https://example.org/bench"},
+        {RecordKey::UtcOffsetHours, "1"},
+    };
+    for (const auto& [key, value] : values) r.set(key, QString::fromLatin1(value));
+    return r;
+}
+
 double runProcess(const QString& program, const QStringList& args)
 {
     QElapsedTimer t;
@@ -393,18 +429,22 @@ int main(int argc, char** argv)
 
     t.restart();
     ExportOptions options;
+    options.record = fullRecord();
     exportDeployment(*data, dir.path() + QStringLiteral("/x.nc"), options);
     const double exportMs = ms(t);
-    std::printf("NetCDF write: %.0f ms; read + write %.0f ms = %.2f x the read\n", exportMs, readMs + exportMs,
-                (readMs + exportMs) / readMs);
+    std::printf("NetCDF write (full deployment record): %.0f ms; read + write %.0f ms = %.2f x the read\n", exportMs,
+                readMs + exportMs, (readMs + exportMs) / readMs);
+    const QString recordFile = dir.path() + QStringLiteral("/Deployment.ini");
+    options.record.write(recordFile);
 
     double plotMs = -1;
     if (QFileInfo::exists(kvrProgram)) {
         plotMs = runProcess(
             kvrProgram, {QStringLiteral("plot"), QStringLiteral("-o"), dir.path() + QStringLiteral("/p.png"), file});
         std::printf("kvr plot, all channels, 1600 x 900 PNG: %.0f ms in all\n", plotMs);
-        const double exportProcMs = runProcess(
-            kvrProgram, {QStringLiteral("export"), QStringLiteral("-o"), dir.path() + QStringLiteral("/y.nc"), file});
+        const double exportProcMs =
+            runProcess(kvrProgram, {QStringLiteral("export"), QStringLiteral("--deployment"), recordFile,
+                                    QStringLiteral("-o"), dir.path() + QStringLiteral("/y.nc"), file});
         std::printf("kvr export to NetCDF: %.0f ms in all = %.2f x the read\n", exportProcMs, exportProcMs / readMs);
     } else {
         std::printf("(kvr not found at %s: process timings skipped)\n", qPrintable(kvrProgram));

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation openbox x11-utils
   librsvg2-bin dpkg-dev file desktop-file-utils appstream bash-completion lintian
-  libnetcdf-dev libhdf5-dev python3-netcdf4
+  libnetcdf-dev libhdf5-dev python3-netcdf4 python3-xarray
 )
 missing=()
 for p in "${packages[@]}"; do

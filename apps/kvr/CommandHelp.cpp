@@ -40,8 +40,9 @@ constexpr CommandOption simulateOptions[] = {
 };
 
 constexpr CommandOption exportOptions[] = {
-    {"--format netcdf|csv|odv", "NetCDF-4 (CF-1.8, ACDD-1.3; the default), CSV or ODV spreadsheet"},
+    {"--format netcdf|csv|odv", "NetCDF-4 (CF-1.8, ACDD-1.3, IOOS-1.2; the default), CSV or ODV spreadsheet"},
     {"-o OUT", "the file to write (default: the first FILE with .nc, .csv or .txt added)"},
+    {"--deployment FILE", "the deployment record: section [Deployment] of a settings file (Deployment.ini)"},
     {"--lat DEG", "the mooring's latitude, degrees north"},
     {"--lon DEG", "the mooring's longitude, degrees east"},
     {"--depth M", "the instrument's depth, metres"},
@@ -96,14 +97,18 @@ const CommandHelp commands[] = {
      simulateOptions,
      {0, "-", StrayWord::UnknownOption}},
     {"export",
-     "[--format netcdf|csv|odv] [-o OUT] [--lat DEG --lon DEG] [--depth M] [--utc-offset HOURS] [--overwrite] "
-     "[--dataset DIR] FILE...",
+     "[--format netcdf|csv|odv] [-o OUT] [--deployment FILE] [--lat DEG --lon DEG] [--depth M] "
+     "[--utc-offset HOURS] [--overwrite] [--dataset DIR] FILE...",
      "write whole data files as NetCDF, CSV or ODV",
      "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
      "NetCDF, CSV or an ODV spreadsheet. Several FILEs are the files of one deployment in time\n"
      "order (a translated log's .000, .001, ...) and give one series; a file that starts before the\n"
      "one before it ends is refused. Rejected lines are listed with each file's name; the export goes\n"
      "on. The output is written under a temporary name and put in place only when complete.\n"
+     "The deployment record gives what a data centre must know (title, platform_name, latitude,\n"
+     "creator_email, license, ...: the attribute names); --lat, --lon, --depth and --utc-offset\n"
+     "override its keys. A NetCDF export without a complete record says which attributes a data\n"
+     "centre will miss.\n"
      "With --dataset each FILE is a deployment with the numbered files it belongs to: one NetCDF\n"
      "each (FILE.nc) into DIR, and DIR/datasets.xml, an ERDDAP dataset over DIR to paste into a\n"
      "server's datasets.xml.\n",

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "CommandLine.h"
@@ -6,6 +7,7 @@
 #include "core/Error.h"
 #include "export/DeploymentExport.h"
 #include "export/ErddapDataset.h"
+#include "export/ExportText.h"
 
 int cmdExport(const QStringList& args)
 {
@@ -13,6 +15,7 @@ int cmdExport(const QStringList& args)
     QString out;
     QStringList files;
     QString dataset;
+    QString deployment;
     QList<std::pair<kvr::RecordKey, double>> plain;
     CommandLine("export")
         .value("--format",
@@ -22,6 +25,7 @@ int cmdExport(const QStringList& args)
                    options.format = *format;
                })
         .value("-o", [&](const OptionValue& v) { out = v.text; })
+        .value("--deployment", [&](const OptionValue& v) { deployment = v.text; })
         .value("--lat",
                [&](const OptionValue& v) {
                    plain.append({kvr::RecordKey::Latitude, v.number(-90, 90)});
@@ -47,7 +51,13 @@ int cmdExport(const QStringList& args)
         throw kvr::Error(QStringLiteral("--dataset names a folder; -o is not used with it"));
     if (!dataset.isEmpty() && options.format != kvr::ExportFormat::NetCdf)
         throw kvr::Error(QStringLiteral("--dataset writes NetCDF; --format is not used with it"));
-    // The plain options stand for single keys of the record.
+    if (!deployment.isEmpty()) {
+        // A record that is not there is a mistyped name, not an empty record.
+        if (!QFileInfo(deployment).isFile())
+            throw kvr::Error(QStringLiteral("The deployment record \"%1\" is not a file.").arg(deployment));
+        options.record = kvr::DeploymentRecord::read(deployment);
+    }
+    // The plain options stand for single keys of the record, and win over it.
     for (const auto& [key, value] : plain) options.record.set(key, QString::fromLatin1(kvr::shortestNumberText(value)));
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
 
@@ -60,10 +70,17 @@ int cmdExport(const QStringList& args)
         std::printf("%s\n", name.toLocal8Bit().constData());
         std::fflush(stdout);
     };
+    auto sayMissing = [&] {
+        if (options.format != kvr::ExportFormat::NetCdf) return;
+        const QString missing =
+            kvr::missingAttributesText(options.record, QStringLiteral("give them with --deployment FILE"));
+        if (!missing.isEmpty()) std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    };
     try {
         if (!dataset.isEmpty()) {
             const kvr::DatasetExport result = kvr::exportDataset(files, dataset, options, reports, written);
             printAll();
+            sayMissing();
             if (!result.missing.isEmpty())
                 std::fprintf(stderr, "%s: ERDDAP also needs %s, which the deployment record does not give\n",
                              result.fragment.toLocal8Bit().constData(),
@@ -82,6 +99,7 @@ int cmdExport(const QStringList& args)
         throw;
     }
     printAll();
+    sayMissing();
     written(out);
     return 0;
 }

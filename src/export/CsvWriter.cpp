@@ -12,7 +12,7 @@ namespace {
 class CsvWriter : public DeploymentWriter {
 public:
     CsvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options)
-        : file_(file), shownName_(shownName), options_(options)
+        : file_(file), shownName_(shownName), utcOffsetHours_(options.utcOffsetHours())
     {
         out_.reserve(1 << 20);
     }
@@ -20,7 +20,7 @@ public:
     {
         header(block);
         for (qsizetype r = 0; r < block.rowCount(); ++r) {
-            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], options_.utcOffsetHours()));
+            appendIsoUtc(out_, utcSeconds(block.times[size_t(r)], utcOffsetHours_));
             for (const auto& column : block.values) {
                 out_ += ',';
                 if (!std::isnan(column[size_t(r)])) appendNumber(out_, column[size_t(r)]);
@@ -66,7 +66,7 @@ private:
 
     OutputFile& file_;
     QString shownName_;
-    const ExportOptions& options_;
+    const double utcOffsetHours_;  // read from the record once, not per row
     QByteArray out_;
     bool headed_ = false;
 };

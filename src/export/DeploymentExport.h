@@ -41,10 +41,11 @@ ExportFormat exportFormatForSave(const QString& path, const QString& chosenFilte
 // (".nc", ".csv", ".txt") added.
 QString defaultExportName(const QString& source, ExportFormat format);
 
-// Writes data to path: NetCDF-4 classic model following CF-1.8 (featureType timeSeries) and
-// ACDD-1.3, CSV, or ODV's generic spreadsheet. The file is written under a temporary name beside path and put in place
-// only when complete; an existing path is refused unless options.overwrite, and a link, folder
-// or FIFO at path always. Throws kvr::Error with the reason; no file is left under path then.
+// Writes data to path: NetCDF-4 classic model following CF-1.8 (featureType timeSeries),
+// ACDD-1.3 and the IOOS metadata profile 1.2, CSV, or ODV's generic spreadsheet. The file is
+// written under a temporary name beside path and put in place only when complete; an existing
+// path is refused unless options.overwrite, and a link, folder or FIFO at path always. Throws
+// kvr::Error with the reason; no file is left under path then.
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options);
 
 // Reads fileName (as readDeployment reads it, rejects into report) and writes its export to

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "export/DeploymentExport.h"
+#include "export/DeploymentRecord.h"
 
 #include <charconv>
 #include <cmath>
@@ -68,6 +69,15 @@ QByteArray shortestNumberText(double v)
     QByteArray out;
     appendNumber(out, v);
     return out;
+}
+
+QString missingAttributesText(const DeploymentRecord& record, const QString& remedy)
+{
+    const QStringList missing = record.missing();
+    if (missing.isEmpty()) return {};
+    QString text = QStringLiteral("A data centre will miss: ") + missing.join(QStringLiteral(", "));
+    if (!remedy.isEmpty()) text += QStringLiteral(" (") + remedy + QLatin1Char(')');
+    return text + QLatin1Char('.');
 }
 
 }  // namespace kvr

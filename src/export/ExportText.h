@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 namespace kvr {
 
@@ -12,5 +13,13 @@ void appendIsoUtc(QByteArray& out, double seconds);
 void appendIsoMilliseconds(QByteArray& out, double seconds);
 // The shortest text that reads back as v.
 void appendNumber(QByteArray& out, double v);
+
+class DeploymentRecord;
+
+// What an export with this record leaves out that a data centre requires, in one line:
+// "A data centre will miss: creator_name, creator_email (give them with --deployment FILE)."
+// with how to give them in the brackets (none when remedy is empty); empty when the record
+// has every required key.
+QString missingAttributesText(const DeploymentRecord& record, const QString& remedy = QString());
 
 }  // namespace kvr

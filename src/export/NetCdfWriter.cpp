@@ -113,13 +113,35 @@ private:
     mutable bool failed_ = false;  // a call failed: the file cannot be closed
 };
 
+// The platform's identifier in station ids and IOOS asset codes: its name in lower case,
+// every run of other characters than letters and digits one "-" ("Morro Bay - BS1" gives
+// "morro-bay-bs1").
+QString platformLabel(const QString& platformName)
+{
+    QString label;
+    for (const QChar c : platformName.toLower()) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            label += c;
+        else if (!label.isEmpty() && !label.endsWith(QLatin1Char('-')))
+            label += QLatin1Char('-');
+    }
+    while (label.endsWith(QLatin1Char('-'))) label.chop(1);
+    return label;
+}
+
 // Rows go out as they come: the time dimension is unlimited and every variable is stored in
 // chunks, so a file of any length is written without holding it; what only the whole file
 // tells (its time coverage, the serial number) goes into the global attributes at the end.
+//
+// The layout is CF's single time series (featureType timeSeries): scalar latitude, longitude
+// and depth, a station variable holding the series' id (cf_role timeseries_id) that is also
+// the platform variable data centres look for, and an instrument variable; every data
+// variable names them in coordinates, platform and instrument. Names are the ones ERDDAP and
+// xarray take as the axes: time, latitude, longitude, depth.
 class NetCdfWriter : public DeploymentWriter {
 public:
     NetCdfWriter(const QString& file, const QString& shownName, const ExportOptions& options)
-        : nc_(file, shownName), options_(options)
+        : nc_(file, shownName), options_(options), utcOffsetHours_(options.utcOffsetHours())
     {
     }
 
@@ -130,12 +152,19 @@ public:
         errno = 0;
         define(block);
         const size_t start = rows_, count = size_t(block.rowCount());
-        std::vector<double> utc(count);
-        for (size_t r = 0; r < count; ++r) utc[r] = utcSeconds(block.times[r], options_.utcOffsetHours());
-        nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc.data()));
-        for (size_t c = 0; c < channelVars_.size(); ++c)
-            nc_.check(nc_put_vara_double(nc_.id(), channelVars_[c], &start, &count, block.values[c].data()));
-        for (const double t : utc) {
+        utc_.resize(count);
+        for (size_t r = 0; r < count; ++r) utc_[r] = utcSeconds(block.times[r], utcOffsetHours_);
+        nc_.check(nc_put_vara_double(nc_.id(), timeVar_, &start, &count, utc_.data()));
+        for (size_t c = 0; c < channels_.size(); ++c) {
+            const double* values = block.values[c].data();
+            if (channels_[c].offset != 0) {
+                shifted_.resize(count);
+                for (size_t r = 0; r < count; ++r) shifted_[r] = values[r] + channels_[c].offset;
+                values = shifted_.data();
+            }
+            nc_.check(nc_put_vara_double(nc_.id(), channels_[c].var, &start, &count, values));
+        }
+        for (const double t : utc_) {
             if (rows_ > 0 && !(t > latest_)) increasing_ = false;
             earliest_ = rows_ == 0 ? t : std::min(earliest_, t);
             latest_ = rows_ == 0 ? t : std::max(latest_, t);
@@ -159,6 +188,8 @@ public:
     }
 
 private:
+    const DeploymentRecord& record() const { return options_.record; }
+
     // The dimensions and variables, from the file's channels; once.
     void define(const DeploymentData& data)
     {
@@ -169,63 +200,94 @@ private:
         nc_.check(nc_def_dim(nc_.id(), "time", NC_UNLIMITED, &timeDim_));
         // The first block holds every row of a short file: its chunks are no longer than it.
         chunkRows_ = size_t(std::clamp<qsizetype>(data.rowCount(), 1, ExportBlockRows));
-        const QByteArray id = instrumentId(data).toUtf8();
+        const QByteArray id = stationId(data).toUtf8();
         nc_.check(nc_def_dim(nc_.id(), "name_strlen", size_t(id.size()), &nameDim));
 
-        QStringList taken = {QStringLiteral("time"), QStringLiteral("instrument"), QStringLiteral("lat"),
-                             QStringLiteral("lon"),  QStringLiteral("depth"),      QLatin1String(SampleDimension)};
-        QString coordinates;
+        QStringList taken = {QStringLiteral("time"),        QStringLiteral("latitude"), QStringLiteral("longitude"),
+                             QStringLiteral("depth"),       QStringLiteral("station"),  QStringLiteral("instrument"),
+                             QLatin1String(SampleDimension)};
+        QStringList coordinates = {QStringLiteral("time")};
         std::vector<std::pair<int, double>> scalars;
-        auto scalar = [&](const char* name, double value, const char* standardName, const char* units,
-                          const char* axis) {
+        auto scalar = [&](const char* name, double value, const char* longName, const char* units, const char* axis) {
             const int v = nc_.variable(name, NC_DOUBLE, {});
-            nc_.text(v, "standard_name", QLatin1String(standardName));
-            nc_.text(v, "long_name", QLatin1String(standardName));
+            nc_.text(v, "standard_name", QLatin1String(name));
+            nc_.text(v, "long_name", QLatin1String(longName));
             nc_.text(v, "units", QLatin1String(units));
             nc_.text(v, "axis", QLatin1String(axis));
             if (std::strcmp(name, "depth") == 0) nc_.text(v, "positive", QStringLiteral("down"));
-            coordinates += QLatin1String(name) + QLatin1Char(' ');
+            coordinates.append(QLatin1String(name));
             timeseriesVariables_.append(QLatin1String(name));
             scalars.emplace_back(v, value);
         };
 
         timeVar_ = series("time");
         nc_.text(timeVar_, "standard_name", QStringLiteral("time"));
-        nc_.text(timeVar_, "long_name", QStringLiteral("time"));
+        nc_.text(timeVar_, "long_name", QStringLiteral("time (UTC)"));
         nc_.text(timeVar_, "units", QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
         nc_.text(timeVar_, "calendar", QStringLiteral("proleptic_gregorian"));
         nc_.text(timeVar_, "axis", QStringLiteral("T"));
         nc_.text(timeVar_, "comment",
                  QStringLiteral("the instrument's clock shifted by %1 hours to UTC")
-                     .arg(QString::fromLatin1(shortestNumberText(-options_.utcOffsetHours()))));
+                     .arg(QString::fromLatin1(shortestNumberText(-utcOffsetHours_))));
 
-        if (options_.latitude()) scalar("lat", *options_.latitude(), "latitude", "degrees_north", "Y");
-        if (options_.longitude()) scalar("lon", *options_.longitude(), "longitude", "degrees_east", "X");
-        if (options_.depth()) scalar("depth", *options_.depth(), "depth", "m", "Z");
+        if (options_.latitude()) scalar("latitude", *options_.latitude(), "station latitude", "degrees_north", "Y");
+        if (options_.longitude()) scalar("longitude", *options_.longitude(), "station longitude", "degrees_east", "X");
+        if (options_.depth()) scalar("depth", *options_.depth(), "instrument depth below the surface", "m", "Z");
 
-        const int idVar = nc_.variable("instrument", NC_CHAR, {nameDim});
-        nc_.text(idVar, "cf_role", QStringLiteral("timeseries_id"));
-        nc_.text(idVar, "long_name", QStringLiteral("instrument identifier"));
-        coordinates += QStringLiteral("instrument");
+        // The series' id, and the platform variable the data variables name.
+        const int stationVar = nc_.variable("station", NC_CHAR, {nameDim});
+        nc_.text(stationVar, "cf_role", QStringLiteral("timeseries_id"));
+        const QString platformName = record().value(RecordKey::PlatformName);
+        nc_.text(stationVar, "long_name",
+                 platformName.isEmpty() ? QStringLiteral("instrument identifier") : platformName);
+        nc_.text(stationVar, "short_name", QString::fromUtf8(id));
+        const QString ioos = ioosCode();
+        if (!ioos.isEmpty()) nc_.text(stationVar, "ioos_code", ioos);
+        coordinates.append(QStringLiteral("station"));
+        timeseriesVariables_.prepend(QStringLiteral("station"));
 
+        // What measured: a container of the instrument's facts, as the data variables'
+        // "instrument" attribute names it.
+        const FamilyInfo& family = familyInfo(data.family);
+        const int instrumentVar = nc_.variable("instrument", NC_INT, {});
+        nc_.text(instrumentVar, "long_name", QLatin1String(family.caption));
+        nc_.text(instrumentVar, "make_model", QLatin1String(family.caption));
+        const QString serial = serialNumber(data);
+        if (!serial.isEmpty()) nc_.text(instrumentVar, "serial_number", serial);
+
+        const QString coordinatesText = coordinates.join(QLatin1Char(' '));
         for (int c = 0; c < data.channelCount(); ++c) {
-            CfChannel cf = cfChannel(data.captions[c], data.units[c]);
+            const CfChannel cf = cfChannel(data.captions[c], data.units[c]);
             QString name = cf.name;
             for (int k = c + 1; taken.contains(name); ++k) name = cf.name + QLatin1Char('_') + QString::number(k);
             taken.append(name);
             const int v = series(name.toLatin1().constData());
             nc_.check(nc_put_att_double(nc_.id(), v, "_FillValue", NC_DOUBLE, 1, &nan));
+            nc_.check(nc_put_att_double(nc_.id(), v, "missing_value", NC_DOUBLE, 1, &nan));
             nc_.text(v, "long_name", cf.longName);
             nc_.text(v, "units", cf.units);
             if (!cf.standardName.isEmpty()) nc_.text(v, "standard_name", cf.standardName);
+            if (!cf.comment.isEmpty()) nc_.text(v, "comment", cf.comment);
+            if (!cf.cellMethods.isEmpty()) nc_.text(v, "cell_methods", cf.cellMethods);
             nc_.text(v, "instrument_caption", data.captions[c]);
             nc_.text(v, "instrument_units", data.units[c]);
-            nc_.text(v, "coordinates", QStringLiteral("time ") + coordinates);
-            channelVars_.push_back(v);
+            nc_.text(v, "coordinates", coordinatesText);
+            nc_.text(v, "platform", QStringLiteral("station"));
+            nc_.text(v, "instrument", QStringLiteral("instrument"));
+            channels_.push_back({v, cf.offset, name, cf.qualifies});
+        }
+        // A channel that qualifies another (an impeller's counts behind its speed) is one of
+        // that quantity's ancillary variables.
+        for (int c = 0; c < data.channelCount(); ++c) {
+            QStringList ancillary;
+            for (const Channel& other : channels_)
+                if (other.qualifies == data.captions[c]) ancillary.append(other.name);
+            if (!ancillary.isEmpty())
+                nc_.text(channels_[size_t(c)].var, "ancillary_variables", ancillary.join(QLatin1Char(' ')));
         }
         nc_.check(nc_enddef(nc_.id()));
 
-        nc_.check(nc_put_var_text(nc_.id(), idVar, id.constData()));
+        nc_.check(nc_put_var_text(nc_.id(), stationVar, id.constData()));
         for (const auto& [v, value] : scalars) nc_.check(nc_put_var_double(nc_.id(), v, &value));
     }
 
@@ -239,13 +301,32 @@ private:
         return v;
     }
 
-    QString instrumentId(const DeploymentData& data) const
+    // The file's serial number, else the record's.
+    QString serialNumber(const DeploymentData& data) const
     {
+        return data.serialNumber.isEmpty() ? record().value(RecordKey::InstrumentSerialNumber) : data.serialNumber;
+    }
+
+    // The station's id: the platform's label when the record names the platform, else the
+    // instrument's ("0473 SN 4321", or the family and the file's name without a serial number).
+    QString stationId(const DeploymentData& data) const
+    {
+        const QString label = platformLabel(record().value(RecordKey::PlatformName));
+        if (!label.isEmpty()) return label;
         const FamilyInfo& family = familyInfo(data.family);
-        const QString sourceName = QFileInfo(data.fileName).fileName();
-        return data.serialNumber.isEmpty()
-                   ? QLatin1String(family.code) + QLatin1Char(' ') + QFileInfo(sourceName).completeBaseName()
-                   : QLatin1String(family.code) + QStringLiteral(" SN ") + data.serialNumber;
+        const QString serial = serialNumber(data);
+        return serial.isEmpty()
+                   ? QLatin1String(family.code) + QLatin1Char(' ') + QFileInfo(data.fileName).completeBaseName()
+                   : QLatin1String(family.code) + QStringLiteral(" SN ") + serial;
+    }
+
+    // "urn:ioos:station:NAMING_AUTHORITY:PLATFORM", when the record gives both.
+    QString ioosCode() const
+    {
+        const QString authority = record().value(RecordKey::NamingAuthority);
+        const QString label = platformLabel(record().value(RecordKey::PlatformName));
+        if (authority.isEmpty() || label.isEmpty()) return {};
+        return QStringLiteral("urn:ioos:station:%1:%2").arg(authority, label);
     }
 
     void globals(const DeploymentData& data)
@@ -255,22 +336,39 @@ private:
         const QString sourceName = QFileInfo(data.fileName).fileName();
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         const int g = NC_GLOBAL;
-        nc_.text(g, "Conventions", QStringLiteral("CF-1.8, ACDD-1.3"));
+        nc_.text(g, "Conventions", QStringLiteral("CF-1.8, ACDD-1.3, IOOS-1.2"));
+        nc_.text(g, "standard_name_vocabulary", cfStandardNameTable());
         nc_.text(g, "featureType", QStringLiteral("timeSeries"));
         nc_.text(g, "cdm_data_type", QStringLiteral("TimeSeries"));
         nc_.text(g, "cdm_timeseries_variables", timeseriesVariables_.join(QLatin1Char(',')));
-        nc_.text(g, "title", QStringLiteral("%1 time series from %2").arg(familyName, sourceName));
+        nc_.text(g, "platform", QStringLiteral("mooring"));
+        nc_.text(g, "platform_vocabulary", QStringLiteral("https://mmisw.org/ont/ioos/platform"));
+        const QString title = record().value(RecordKey::Title);
+        nc_.text(g, "title",
+                 title.isEmpty() ? QStringLiteral("%1 time series from %2").arg(familyName, sourceName) : title);
+        const QString summary = record().value(RecordKey::Summary);
         nc_.text(g, "summary",
-                 QStringLiteral("Every sample of the %1 data file %2, as recorded.").arg(familyName, sourceName));
+                 summary.isEmpty()
+                     ? QStringLiteral("Every sample of the %1 data file %2, as recorded.").arg(familyName, sourceName)
+                     : summary);
+        // The record's texts are the attributes of their names; the numbers are written as
+        // variables and geospatial bounds below.
+        for (const RecordKeyInfo& k : recordKeys()) {
+            if (k.kind == RecordKind::Latitude || k.kind == RecordKind::Longitude || k.kind == RecordKind::Depth ||
+                k.kind == RecordKind::Hours || k.key == RecordKey::Title || k.key == RecordKey::Summary)
+                continue;
+            if (record().has(k.key)) nc_.text(g, k.name, record().value(k.key));
+        }
         nc_.text(g, "instrument", familyName);
         nc_.text(g, "instrument_family", familyName);
         nc_.text(g, "instrument_family_code", QLatin1String(family.code));
-        if (!data.serialNumber.isEmpty()) nc_.text(g, "instrument_serial_number", data.serialNumber);
+        const QString serial = serialNumber(data);
+        if (!serial.isEmpty()) nc_.text(g, "instrument_serial_number", serial);
         nc_.text(g, "source", QStringLiteral("%1 data file").arg(familyName));
         nc_.text(g, "source_file", sourceName);
         nc_.text(g, "date_created", now);
         nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
-        nc_.number(g, "instrument_clock_utc_offset_hours", options_.utcOffsetHours());
+        nc_.number(g, "instrument_clock_utc_offset_hours", utcOffsetHours_);
         if (rows_ > 0) {
             nc_.text(g, "time_coverage_start", isoUtcText(earliest_));
             nc_.text(g, "time_coverage_end", isoUtcText(latest_));
@@ -278,28 +376,40 @@ private:
         if (options_.latitude()) {
             nc_.number(g, "geospatial_lat_min", *options_.latitude());
             nc_.number(g, "geospatial_lat_max", *options_.latitude());
+            nc_.text(g, "geospatial_lat_units", QStringLiteral("degrees_north"));
         }
         if (options_.longitude()) {
             nc_.number(g, "geospatial_lon_min", *options_.longitude());
             nc_.number(g, "geospatial_lon_max", *options_.longitude());
+            nc_.text(g, "geospatial_lon_units", QStringLiteral("degrees_east"));
         }
         if (options_.depth()) {
             nc_.number(g, "geospatial_vertical_min", *options_.depth());
             nc_.number(g, "geospatial_vertical_max", *options_.depth());
+            nc_.text(g, "geospatial_vertical_units", QStringLiteral("m"));
             nc_.text(g, "geospatial_vertical_positive", QStringLiteral("down"));
         }
     }
 
     static constexpr const char* SampleDimension = "obs";
 
+    struct Channel {
+        int var;
+        double offset;  // added as written
+        QString name;
+        QString qualifies;
+    };
+
     NcFile nc_;
     const ExportOptions& options_;
+    const double utcOffsetHours_;  // read from the record once, not per row
     bool defined_ = false;
     int timeDim_ = -1;
     size_t chunkRows_ = ExportBlockRows;
     int timeVar_ = -1;
-    std::vector<int> channelVars_;
-    QStringList timeseriesVariables_ = {QStringLiteral("instrument")};
+    std::vector<Channel> channels_;
+    std::vector<double> utc_, shifted_;  // a block's times and offset values, kept for the next
+    QStringList timeseriesVariables_;
     size_t rows_ = 0;
     double earliest_ = 0, latest_ = 0;
     bool increasing_ = true;

@@ -6,13 +6,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "core/AppState.h"
+#include "core/Families.h"
 #include "core/NumberText.h"
+#include "core/ParameterSets.h"
 #include "datafiles/DataReader.h"
 #include "datafiles/DeploymentData.h"
+#include "export/CfChannels.h"
 #include "export/DeploymentExport.h"
+#include "export/DeploymentRecord.h"
+#include "export/ExportText.h"
 #include "support/TestSupport.h"
 
 using namespace kvr;
@@ -89,6 +95,49 @@ const char* const familyFiles[] = {
 };
 }  // namespace
 
+namespace {
+// Every time and value of the reader in the file, as netCDF4 and as xarray read it: times in
+// UTC to the millisecond, values equal (the density anomaly as the in-situ density).
+void expectReaderRows(const QJsonObject& d, const ReaderRows& expected, double utcOffsetHours)
+{
+    const QJsonObject vars = d[QLatin1String("variables")].toObject();
+    const QJsonArray times = vars[QLatin1String("time")][QLatin1String("values")].toArray();
+    const QJsonArray xtimes = d[QLatin1String("xarray")][QLatin1String("time_ms")].toArray();
+    ASSERT_EQ(size_t(times.size()), expected.times.size());
+    ASSERT_EQ(size_t(xtimes.size()), expected.times.size());
+    ASSERT_GT(times.size(), 0);
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const double utc = utcSeconds(expected.times[size_t(i)], utcOffsetHours);
+        EXPECT_EQ(times[i].toDouble(), utc) << "row " << i;
+        EXPECT_EQ(qint64(xtimes[i].toDouble()), std::llround(utc * 1000)) << "row " << i;
+    }
+
+    // Each channel variable names its caption; the variables follow the coordinates in channel
+    // order.
+    int c = 0;
+    const QJsonObject xvars = d[QLatin1String("xarray")][QLatin1String("variables")].toObject();
+    for (const QString& key : vars.keys()) {
+        const QJsonObject v = vars[key].toObject();
+        const QString caption = v[QLatin1String("attributes")][QLatin1String("instrument_caption")].toString();
+        if (caption.isEmpty()) continue;
+        const int channel = int(expected.captions.indexOf(caption));
+        ASSERT_GE(channel, 0) << caption.toStdString();
+        const double offset = caption == QLatin1String("DENSITY") ? 1000 : 0;
+        const QJsonArray values = v[QLatin1String("values")].toArray();
+        const QJsonArray xvalues = xvars[key][QLatin1String("values")].toArray();
+        ASSERT_EQ(size_t(values.size()), expected.times.size()) << caption.toStdString();
+        ASSERT_EQ(size_t(xvalues.size()), expected.times.size()) << caption.toStdString();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const double want = expected.values[size_t(channel)][size_t(i)] + offset;
+            EXPECT_TRUE(same(jsonNumber(values[i]), want)) << caption.toStdString() << " row " << i;
+            EXPECT_TRUE(same(jsonNumber(xvalues[i]), want)) << "xarray: " << caption.toStdString() << " row " << i;
+        }
+        ++c;
+    }
+    EXPECT_EQ(c, expected.captions.size());
+}
+}  // namespace
+
 TEST_F(Export, NetCdfHoldsEveryTimeAndValueTheReaderParses)
 {
     for (const char* name : familyFiles) {
@@ -98,91 +147,432 @@ TEST_F(Export, NetCdfHoldsEveryTimeAndValueTheReaderParses)
         const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, source});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-        const ReaderRows expected = readerRows(source);
         const QJsonObject d = readNetCdf(nc);
         EXPECT_EQ(d[QLatin1String("data_model")].toString(), QStringLiteral("NETCDF4_CLASSIC"));
-        const QJsonObject vars = d[QLatin1String("variables")].toObject();
-        const QJsonArray times = vars[QLatin1String("time")][QLatin1String("values")].toArray();
-        ASSERT_EQ(size_t(times.size()), expected.times.size());
-        ASSERT_GT(times.size(), 0);
-        for (qsizetype i = 0; i < times.size(); ++i) EXPECT_EQ(times[i].toDouble(), expected.times[size_t(i)]);
-
-        // The channel variables follow the time, lat/lon/depth and instrument variables, in
-        // channel order; each names its caption.
-        int c = 0;
-        for (const QString& key : vars.keys()) {
-            const QJsonObject v = vars[key].toObject();
-            const QString caption = v[QLatin1String("attributes")][QLatin1String("instrument_caption")].toString();
-            if (caption.isEmpty()) continue;
-            const int channel = int(expected.captions.indexOf(caption));
-            ASSERT_GE(channel, 0) << caption.toStdString();
-            const QJsonArray values = v[QLatin1String("values")].toArray();
-            ASSERT_EQ(size_t(values.size()), expected.times.size());
-            for (qsizetype i = 0; i < values.size(); ++i)
-                EXPECT_TRUE(same(jsonNumber(values[i]), expected.values[size_t(channel)][size_t(i)]))
-                    << caption.toStdString() << " row " << i;
-            ++c;
-        }
-        EXPECT_EQ(c, expected.captions.size());
+        expectReaderRows(d, readerRows(source), 0);
     }
 }
 
-TEST_F(Export, NetCdfCarriesTheCfAndAcddAttributes)
+namespace {
+// What a data centre (the IOOS metadata profile 1.2, ERDDAP's TimeSeries datasets) takes from a
+// file as it is: one row per rule, checked in every file the exports below make.
+enum Made { Full = 1, Bare = 2, Plain = 4, Every = Full | Bare | Plain };
+struct Rule {
+    const char* what;
+    // "NAME": a global attribute; "VAR:NAME": a variable's attribute, VAR "*" every data
+    // variable; "VAR=": a variable's value; "xarray *:coordinates": each data variable's
+    // coordinates as xarray gives them, sorted.
+    const char* where;
+    // The text expected, "{key}" replaced by the export's value of key; "~PATTERN" a regular
+    // expression the text matches; "absent": not there at all.
+    const char* expected;
+    int made;  // the exports the rule holds for
+};
+
+const Rule dataCentreRules[] = {
+    {"the conventions it follows", "Conventions", "CF-1.8, ACDD-1.3, IOOS-1.2", Every},
+    {"the table its standard names are from", "standard_name_vocabulary", "CF Standard Name Table v77", Every},
+    {"a CF single time series", "featureType", "timeSeries", Every},
+    {"an ERDDAP TimeSeries", "cdm_data_type", "TimeSeries", Every},
+    {"ERDDAP's variables of the station", "cdm_timeseries_variables", "station,latitude,longitude,depth", Full | Plain},
+    {"ERDDAP's variables of the station, no position", "cdm_timeseries_variables", "station", Bare},
+    {"the platform's type", "platform", "mooring", Every},
+    {"the vocabulary of the platform's type", "platform_vocabulary", "https://mmisw.org/ont/ioos/platform", Every},
+    {"the platform's name", "platform_name", "{platform_name}", Full},
+    {"the record's title", "title", "{title}", Full},
+    {"the record's summary", "summary", "{summary}", Full},
+    {"a title without a record", "title", "~^Model 473 .* time series from 0_KVR_0473_120000\\.000$", Bare | Plain},
+    {"a summary without a record", "summary", "~^Every sample of the Model 473 ", Bare | Plain},
+    {"institution", "institution", "{institution}", Full},
+    {"project", "project", "{project}", Full},
+    {"creator's name", "creator_name", "{creator_name}", Full},
+    {"creator's e-mail", "creator_email", "{creator_email}", Full},
+    {"creator's web page", "creator_url", "{creator_url}", Full},
+    {"creator's institution", "creator_institution", "{creator_institution}", Full},
+    {"creator's country", "creator_country", "{creator_country}", Full},
+    {"creator's sector", "creator_sector", "{creator_sector}", Full},
+    {"publisher's name", "publisher_name", "{publisher_name}", Full},
+    {"publisher's e-mail", "publisher_email", "{publisher_email}", Full},
+    {"publisher's web page", "publisher_url", "{publisher_url}", Full},
+    {"publisher's institution", "publisher_institution", "{publisher_institution}", Full},
+    {"publisher's country", "publisher_country", "{publisher_country}", Full},
+    {"naming authority", "naming_authority", "{naming_authority}", Full},
+    {"dataset id", "id", "{id}", Full},
+    {"licence", "license", "{license}", Full},
+    {"information page", "infoUrl", "{infoUrl}", Full},
+    {"nothing made up without a record: id", "id", "absent", Bare | Plain},
+    {"nothing made up without a record: creator", "creator_email", "absent", Bare | Plain},
+    {"nothing made up without a record: licence", "license", "absent", Bare | Plain},
+    {"times are UTC seconds", "time:units", "seconds since 1970-01-01 00:00:00 UTC", Every},
+    {"time is the time axis", "time:standard_name", "time", Every},
+    {"time is the T axis", "time:axis", "T", Every},
+    {"the coverage starts at the first UTC time", "time_coverage_start", "{start}", Every},
+    {"the coverage ends at the last UTC time", "time_coverage_end", "{end}", Every},
+    {"the clock's offset as applied", "instrument_clock_utc_offset_hours", "{utc_offset_hours}", Every},
+    {"history keeps the command", "history", "~ kvr export .*0_KVR_0473_120000\\.000$", Every},
+    {"latitude", "latitude=", "{latitude}", Full | Plain},
+    {"latitude is latitude", "latitude:standard_name", "latitude", Full | Plain},
+    {"latitude in degrees north", "latitude:units", "degrees_north", Full | Plain},
+    {"longitude", "longitude=", "{longitude}", Full | Plain},
+    {"longitude is longitude", "longitude:standard_name", "longitude", Full | Plain},
+    {"longitude in degrees east", "longitude:units", "degrees_east", Full | Plain},
+    {"depth", "depth=", "{depth}", Full | Plain},
+    {"depth is depth", "depth:standard_name", "depth", Full | Plain},
+    {"depth in metres", "depth:units", "m", Full | Plain},
+    {"depth positive down", "depth:positive", "down", Full | Plain},
+    {"no position, no position variables", "latitude=", "absent", Bare},
+    {"bounds from the position: latitude", "geospatial_lat_min", "{latitude}", Full | Plain},
+    {"bounds from the position: latitude", "geospatial_lat_max", "{latitude}", Full | Plain},
+    {"bounds from the position: longitude", "geospatial_lon_min", "{longitude}", Full | Plain},
+    {"bounds from the position: longitude", "geospatial_lon_max", "{longitude}", Full | Plain},
+    {"bounds from the position: depth", "geospatial_vertical_min", "{depth}", Full | Plain},
+    {"bounds from the position: depth", "geospatial_vertical_max", "{depth}", Full | Plain},
+    {"bounds from the position: depth down", "geospatial_vertical_positive", "down", Full | Plain},
+    {"the station's id variable", "station:cf_role", "timeseries_id", Every},
+    {"the station's id", "station=", "{station}", Every},
+    {"the platform's IOOS code", "station:ioos_code", "urn:ioos:station:{naming_authority}:{station}", Full},
+    {"no IOOS code without a naming authority", "station:ioos_code", "absent", Bare | Plain},
+    {"the instrument's make", "instrument:make_model", "Model 473 / 673 / 352T / 354 KVR", Every},
+    {"the instrument's serial number", "instrument:serial_number", "4321", Every},
+    {"every data variable's coordinates", "*:coordinates", "time latitude longitude depth station", Full | Plain},
+    {"every data variable's coordinates, no position", "*:coordinates", "time station", Bare},
+    {"every data variable names the platform variable", "*:platform", "station", Every},
+    {"every data variable names the instrument variable", "*:instrument", "instrument", Every},
+    {"every data variable has a standard name", "*:standard_name", "~^[a-z_]+$", Every},
+    {"every data variable has units", "*:units", "~.", Every},
+    {"every data variable's gaps are NaN", "*:_FillValue", "NaN", Every},
+    {"the density is the in-situ density", "density:standard_name", "sea_water_density", Every},
+    {"the density says how it was derived", "density:comment", "~anomaly .* plus 1000 kg m-3$", Every},
+    {"xarray takes position and station as coordinates", "xarray *:coordinates",
+     "depth latitude longitude station time", Full | Plain},
+    {"xarray takes the station as a coordinate", "xarray *:coordinates", "station time", Bare},
+};
+
+// A JSON value as the rules compare it: numbers in their shortest text, NaN as "NaN".
+QString ruleText(const QJsonValue& v)
+{
+    if (v.isNull()) return QStringLiteral("NaN");
+    if (v.isDouble()) return QString::fromLatin1(shortestNumberText(v.toDouble()));
+    if (v.isArray()) {
+        QStringList parts;
+        for (const QJsonValue x : v.toArray()) parts.append(ruleText(x));
+        return parts.join(QLatin1Char(' '));
+    }
+    return v.toString();
+}
+
+// The texts a rule's "where" finds in a file: one, or one per data variable; nullopt where
+// it is absent.
+std::vector<std::pair<QString, std::optional<QString>>> ruleFinds(const QJsonObject& d, const QString& where)
+{
+    const QJsonObject vars = d[QLatin1String("variables")].toObject();
+    std::vector<std::pair<QString, std::optional<QString>>> found;
+    auto lookUp = [&](const QJsonObject& in, const QString& key) -> std::optional<QString> {
+        if (!in.contains(key)) return std::nullopt;
+        return ruleText(in[key]);
+    };
+    if (where.startsWith(QLatin1String("xarray *:"))) {
+        const QJsonObject x = d[QLatin1String("xarray")][QLatin1String("variables")].toObject();
+        for (const QString& name : x.keys()) found.emplace_back(name, lookUp(x[name].toObject(), where.mid(9)));
+    } else if (where.startsWith(QLatin1String("*:"))) {
+        for (const QString& name : vars.keys()) {
+            const QJsonObject a = vars[name][QLatin1String("attributes")].toObject();
+            if (a.contains(QLatin1String("instrument_caption"))) found.emplace_back(name, lookUp(a, where.mid(2)));
+        }
+    } else if (where.endsWith(QLatin1Char('='))) {
+        const QString var = where.chopped(1);
+        found.emplace_back(
+            var, vars.contains(var) ? std::optional(ruleText(vars[var][QLatin1String("values")])) : std::nullopt);
+    } else if (where.contains(QLatin1Char(':'))) {
+        const QString var = where.section(QLatin1Char(':'), 0, 0);
+        found.emplace_back(
+            var, lookUp(vars[var][QLatin1String("attributes")].toObject(), where.section(QLatin1Char(':'), 1)));
+    } else {
+        found.emplace_back(QStringLiteral("global"), lookUp(d[QLatin1String("globals")].toObject(), where));
+    }
+    return found;
+}
+
+// Every rule of the table that holds for `made` holds in the file d; values are the export's
+// texts that "{key}" stands for.
+void expectDataCentreRules(const QJsonObject& d, Made made, const QMap<QString, QString>& values)
+{
+    for (const Rule& rule : dataCentreRules) {
+        if (!(rule.made & made)) continue;
+        SCOPED_TRACE(std::string(rule.what) + " (" + rule.where + ")");
+        QString expected = QLatin1String(rule.expected);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            expected.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+        ASSERT_FALSE(expected.contains(QLatin1Char('{'))) << expected.toStdString();
+        const auto found = ruleFinds(d, QLatin1String(rule.where));
+        ASSERT_FALSE(found.empty());
+        for (const auto& [where, got] : found) {
+            if (expected == QLatin1String("absent")) {
+                EXPECT_FALSE(got.has_value()) << where.toStdString() << ": " << got.value_or(QString()).toStdString();
+            } else if (!got) {
+                ADD_FAILURE() << where.toStdString() << ": absent";
+            } else if (expected.startsWith(QLatin1Char('~'))) {
+                EXPECT_TRUE(QRegularExpression(expected.mid(1)).match(*got).hasMatch())
+                    << where.toStdString() << ": " << got->toStdString();
+            } else {
+                EXPECT_EQ(*got, expected) << where.toStdString();
+            }
+        }
+    }
+}
+
+// A record with every key, values as an operator types them.
+DeploymentRecord completeRecord()
+{
+    DeploymentRecord r;
+    const std::pair<RecordKey, const char*> values[] = {
+        {RecordKey::Title, "Firth of Lorn currents, spring 2023"},
+        {RecordKey::Summary, "Currents, temperature and conductivity at 20 m on the Firth of Lorn mooring."},
+        {RecordKey::PlatformName, "Firth of Lorn - Mooring 2"},
+        {RecordKey::Latitude, "56.25"},
+        {RecordKey::Longitude, "-5.625"},
+        {RecordKey::Depth, "30"},
+        {RecordKey::InstrumentSerialNumber, "9999"},
+        {RecordKey::Institution, "Example Marine Institute"},
+        {RecordKey::Project, "Lorn Currents"},
+        {RecordKey::CreatorName, "Ann Operator"},
+        {RecordKey::CreatorEmail, "ann@example.ac.uk"},
+        {RecordKey::CreatorUrl, "https://example.ac.uk"},
+        {RecordKey::CreatorInstitution, "Example Marine Institute"},
+        {RecordKey::CreatorCountry, "United Kingdom"},
+        {RecordKey::CreatorSector, "academic"},
+        {RecordKey::PublisherName, "Example Data Centre"},
+        {RecordKey::PublisherEmail, "data@example.org"},
+        {RecordKey::PublisherUrl, "https://data.example.org"},
+        {RecordKey::PublisherInstitution, "Example Data Centre"},
+        {RecordKey::PublisherCountry, "United Kingdom"},
+        {RecordKey::NamingAuthority, "uk.ac.example"},
+        {RecordKey::Id, "lorn-mooring-2-2023-currents"},
+        {RecordKey::License, "CC-BY-4.0"},
+        {RecordKey::InfoUrl, "https://example.ac.uk/lorn"},
+        {RecordKey::UtcOffsetHours, "2"},
+    };
+    for (const auto& [key, value] : values) r.set(key, QString::fromUtf8(value));
+    return r;
+}
+}  // namespace
+
+// The same data file exported three ways: with a complete deployment record (its depth
+// overridden by --depth), with no record, and with the plain position and clock options only.
+// Each file keeps every rule of the table that holds for it and every time and value.
+TEST_F(Export, NetCdfKeepsEveryRuleOfADataCentre)
+{
+    const QString source = fixture(QStringLiteral("datafiles/data/0_KVR_0473_120000.000"));
+    const QString recordFile = home() + QStringLiteral("/Deployment.ini");
+    const DeploymentRecord record = completeRecord();
+    record.write(recordFile);
+    ASSERT_EQ(DeploymentRecord::read(recordFile), record);
+    ASSERT_TRUE(record.missing().isEmpty()) << record.missing().join(',').toStdString();
+    const ReaderRows rows = readerRows(source);
+
+    QMap<QString, QString> full;
+    for (const RecordKeyInfo& k : recordKeys()) full[QLatin1String(k.name)] = record.value(k.key);
+    full[QStringLiteral("depth")] = QStringLiteral("20");
+    full[QStringLiteral("station")] = QStringLiteral("firth-of-lorn-mooring-2");
+    QMap<QString, QString> plain = {{"latitude", "55.5"},
+                                    {"longitude", "-5.25"},
+                                    {"depth", "20"},
+                                    {"utc_offset_hours", "2"},
+                                    {"station", "0473 SN 4321"}};
+    QMap<QString, QString> bare = {{"utc_offset_hours", "0"}, {"station", "0473 SN 4321"}};
+    const struct {
+        Made made;
+        QStringList options;
+        QMap<QString, QString>& values;
+    } exports[] = {
+        {Full, {"--deployment", recordFile, "--depth", "20"}, full},
+        {Bare, {}, bare},
+        {Plain, {"--lat", "55.5", "--lon", "-5.25", "--depth", "20", "--utc-offset", "2"}, plain},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.options.join(' ').toStdString());
+        const QString nc = out_ + QStringLiteral("/made%1.nc").arg(int(e.made));
+        const ProcessRun r = kvr(QStringList{"export"} + e.options + QStringList{"-o", nc, source});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const double offset = e.values[QStringLiteral("utc_offset_hours")].toDouble();
+        e.values[QStringLiteral("start")] = isoUtcText(utcSeconds(rows.times.front(), offset));
+        e.values[QStringLiteral("end")] = isoUtcText(utcSeconds(rows.times.back(), offset));
+        const QJsonObject d = readNetCdf(nc);
+        expectDataCentreRules(d, e.made, e.values);
+        expectReaderRows(d, rows, offset);
+    }
+    // 12:00 on the instrument's clock, two hours ahead of UTC.
+    EXPECT_EQ(full[QStringLiteral("start")], QStringLiteral("2023-02-01T10:00:00Z"));
+}
+
+// A data variable for each channel caption of every family, with the right CF words; density
+// is written as the in-situ density.
+TEST_F(Export, ChannelsGetTheirStandardNamesAndUnits)
 {
     const QString source = fixture(QStringLiteral("datafiles/data/0_KVR_0473_120000.000"));
     const QString nc = out_ + QStringLiteral("/m.nc");
-    const ProcessRun r =
-        kvr({QStringLiteral("export"), QStringLiteral("--lat"), QStringLiteral("55.5"), QStringLiteral("--lon"),
-             QStringLiteral("-5.25"), QStringLiteral("--depth"), QStringLiteral("20"), QStringLiteral("--utc-offset"),
-             QStringLiteral("2"), QStringLiteral("-o"), nc, source});
+    const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("-o"), nc, source});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QJsonObject d = readNetCdf(nc);
-    const QJsonObject g = d[QLatin1String("globals")].toObject();
-    EXPECT_EQ(g[QLatin1String("Conventions")].toString(), QStringLiteral("CF-1.8, ACDD-1.3"));
-    EXPECT_EQ(g[QLatin1String("featureType")].toString(), QStringLiteral("timeSeries"));
-    EXPECT_EQ(g[QLatin1String("instrument_family")].toString(), QStringLiteral("Model 473 / 673 / 352T / 354 KVR"));
-    EXPECT_EQ(g[QLatin1String("instrument_serial_number")].toString(), QStringLiteral("4321"));
-    EXPECT_EQ(g[QLatin1String("source_file")].toString(), QStringLiteral("0_KVR_0473_120000.000"));
-    EXPECT_EQ(g[QLatin1String("instrument_clock_utc_offset_hours")].toDouble(), 2.0);
-    // 12:00 on the instrument's clock, two hours ahead of UTC.
-    EXPECT_EQ(g[QLatin1String("time_coverage_start")].toString(), QStringLiteral("2023-02-01T10:00:00Z"));
-    EXPECT_EQ(g[QLatin1String("time_coverage_end")].toString(), QStringLiteral("2023-02-01T10:00:01Z"));
-    for (const char* key : {"date_created", "history", "title", "summary"})
-        EXPECT_FALSE(g[QLatin1String(key)].toString().isEmpty()) << key;
-
-    const QJsonObject vars = d[QLatin1String("variables")].toObject();
+    const QJsonObject vars = readNetCdf(nc)[QLatin1String("variables")].toObject();
     auto attr = [&](const char* var, const char* name) {
         return vars[QLatin1String(var)][QLatin1String("attributes")][QLatin1String(name)];
     };
-    EXPECT_EQ(attr("time", "units").toString(), QStringLiteral("seconds since 1970-01-01 00:00:00 UTC"));
-    EXPECT_EQ(vars[QLatin1String("time")][QLatin1String("values")][0].toDouble(), 1675245600.0);
-    EXPECT_EQ(attr("instrument", "cf_role").toString(), QStringLiteral("timeseries_id"));
-    EXPECT_EQ(vars[QLatin1String("lat")][QLatin1String("values")].toDouble(), 55.5);
-    EXPECT_EQ(vars[QLatin1String("lon")][QLatin1String("values")].toDouble(), -5.25);
-    EXPECT_EQ(vars[QLatin1String("depth")][QLatin1String("values")].toDouble(), 20.0);
-    EXPECT_EQ(attr("depth", "positive").toString(), QStringLiteral("down"));
-
     struct Expected {
         const char* var;
         const char* units;
-        const char* standardName;  // "" for none
+        const char* standardName;
     };
     const Expected channels[] = {
         {"speed", "m s-1", "sea_water_speed"},
-        {"direction", "degree", "direction_of_sea_water_velocity"},
-        {"pressure", "dbar", "sea_water_pressure"},
+        {"direction", "degree", "sea_water_velocity_to_direction"},
+        {"pressure", "dbar", "sea_water_pressure_due_to_sea_water"},
         {"temperature", "degree_Celsius", "sea_water_temperature"},
         {"conductivity", "mS cm-1", "sea_water_electrical_conductivity"},
         {"salinity", "1", "sea_water_practical_salinity"},
-        {"density", "kg m-3", ""},
+        {"density", "kg m-3", "sea_water_density"},
         {"sos", "m s-1", "speed_of_sound_in_sea_water"},
     };
     for (const Expected& e : channels) {
         SCOPED_TRACE(e.var);
         EXPECT_EQ(attr(e.var, "units").toString(), QLatin1String(e.units));
         EXPECT_EQ(attr(e.var, "standard_name").toString(), QLatin1String(e.standardName));
-        EXPECT_TRUE(attr(e.var, "_FillValue").isNull());  // NaN
         EXPECT_FALSE(attr(e.var, "long_name").toString().isEmpty());
+    }
+    // The anomaly the reader gives, plus 1000.
+    const ReaderRows rows = readerRows(source);
+    const int density = int(rows.captions.indexOf(QStringLiteral("DENSITY")));
+    ASSERT_GE(density, 0);
+    EXPECT_EQ(vars[QLatin1String("density")][QLatin1String("values")][0].toDouble(),
+              rows.values[size_t(density)][0] + 1000);
+    EXPECT_GT(vars[QLatin1String("density")][QLatin1String("values")][0].toDouble(), 1000);
+}
+
+// No channel of any family goes without its CF words: a quantity has a standard name from the
+// table; an instrument's count that CF has no name for qualifies the quantity it stands behind.
+TEST(CfChannels, EveryCaptionOfEveryFamilyIsDescribed)
+{
+    std::vector<std::pair<int, int>> sets;  // family, parameter set
+    for (int family = 1; family <= FamilyCount; ++family)
+        if (family != 2 && family != 7) sets.emplace_back(family, 0);
+    for (const ParameterSetInfo& set : parameterSets())
+        if (set.family == 2 || set.family == 7) sets.emplace_back(set.family, set.code);
+    int described = 0;
+    for (const auto& [family, set] : sets) {
+        QStringList captions;
+        for (const ChannelLabel& label : channelLabels(family, set))
+            captions.append(QString::fromLatin1(label.caption));
+        for (const ChannelLabel& label : channelLabels(family, set)) {
+            SCOPED_TRACE(std::to_string(family) + " " + std::to_string(set) + " " + label.caption);
+            const CfChannel cf = cfChannel(QString::fromLatin1(label.caption), QString::fromLatin1(label.unit));
+            EXPECT_FALSE(cf.longName.isEmpty());
+            EXPECT_FALSE(cf.units.isEmpty());
+            if (cf.standardName.isEmpty()) {
+                EXPECT_TRUE(captions.contains(cf.qualifies)) << "qualifies " << cf.qualifies.toStdString();
+                EXPECT_FALSE(cf.comment.isEmpty());
+            }
+            ++described;
+        }
+    }
+    EXPECT_GT(described, 40);
+}
+
+// The instrument's own counts are ancillary to the quantity they give: an impeller's rate,
+// pulses and counting time to the speed, a fluorometer's gain to its reading.
+TEST_F(Export, InstrumentCountsAreAncillaryToTheirQuantity)
+{
+    const struct {
+        const char* file;
+        const char* var;
+        const char* ancillary;
+    } cases[] = {
+        {"KVR_0347K_120000.TXT", "velocity", "impeller_speed impeller_pulses counting_time"},
+        {"KVR_0529_120000.TXT", "fluorometer", "fluorometer_gain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString nc = out_ + QLatin1Char('/') + QLatin1String(c.file) + QStringLiteral(".nc");
+        const ProcessRun r =
+            kvr({"export", "-o", nc, fixture(QStringLiteral("datafiles/data/") + QLatin1String(c.file))});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject vars = readNetCdf(nc)[QLatin1String("variables")].toObject();
+        const QJsonObject quantity = vars[QLatin1String(c.var)][QLatin1String("attributes")].toObject();
+        EXPECT_EQ(quantity[QLatin1String("ancillary_variables")].toString(), QLatin1String(c.ancillary));
+        EXPECT_FALSE(quantity[QLatin1String("standard_name")].toString().isEmpty());
+        for (const QString& name : QString::fromLatin1(c.ancillary).split(' '))
+            EXPECT_TRUE(vars.contains(name)) << name.toStdString();
+    }
+}
+
+// Without a complete record the export works and says, in one line on standard error, which
+// attributes a data centre will miss; the plain options give some of them.
+TEST_F(Export, AnExportWithoutACompleteRecordSaysWhatADataCentreWillMiss)
+{
+    const QString source = fixture(QStringLiteral("datafiles/data/KVR_0936_120000.TXT"));
+    const QString recordFile = home() + QStringLiteral("/Deployment.ini");
+    completeRecord().write(recordFile);
+    const QString all =
+        "title, summary, platform_name, latitude, longitude, depth, institution, creator_name, creator_email, "
+        "creator_url, creator_institution, creator_country, creator_sector, publisher_name, publisher_email, "
+        "publisher_url, publisher_institution, publisher_country, naming_authority, id, license, infoUrl";
+    const QString positionGiven =
+        "title, summary, platform_name, institution, creator_name, creator_email, creator_url, "
+        "creator_institution, creator_country, creator_sector, publisher_name, publisher_email, publisher_url, "
+        "publisher_institution, publisher_country, naming_authority, id, license, infoUrl";
+    const struct {
+        QStringList options;
+        QString missing;  // empty: nothing said
+    } cases[] = {
+        {{}, all},
+        {{"--lat", "55.5", "--lon", "-5.25", "--depth", "20"}, positionGiven},
+        {{"--deployment", recordFile}, {}},
+        {{"--deployment", recordFile, "--lat", "10"}, {}},
+        {{"--format", "csv"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QString out = out_ + QStringLiteral("/said.out");
+        const ProcessRun r = kvr(QStringList{"export", "--overwrite"} + c.options + QStringList{"-o", out, source});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, out.toLocal8Bit() + '\n');
+        // The file's rejected lines come first; the one line after them.
+        QList<QByteArray> said;
+        for (const QByteArray& line : r.err.split('\n'))
+            if (line.startsWith("A data centre")) said.append(line);
+        const QList<QByteArray> expected = {
+            ("A data centre will miss: " + c.missing + " (give them with --deployment FILE).").toUtf8()};
+        EXPECT_EQ(said, c.missing.isEmpty() ? QList<QByteArray>() : expected);
+        EXPECT_TRUE(r.err.endsWith(said.isEmpty() ? QByteArray() : said.last() + '\n')) << r.err.toStdString();
+    }
+    // The text itself, for the windows: none for a complete record, no brackets without a remedy.
+    DeploymentRecord r = completeRecord();
+    EXPECT_EQ(missingAttributesText(r), QString());
+    r.set(RecordKey::License, QString());
+    r.set(RecordKey::Title, QString());
+    EXPECT_EQ(missingAttributesText(r), QStringLiteral("A data centre will miss: title, license."));
+}
+
+// A record named on the command line must be there and usable; the export is refused with the
+// reason before anything is written.
+TEST_F(Export, ABadDeploymentRecordIsRefused)
+{
+    const QString source = fixture(QStringLiteral("datafiles/data/KVR_0936_120000.TXT"));
+    const QString bad = home() + QStringLiteral("/Bad.ini");
+    writeFile(bad, "[Deployment]\nlatitude=95\ncreator_email=nobody\n");
+    const struct {
+        QString record;
+        QByteArray said;
+    } cases[] = {
+        {home() + "/Missing.ini", "is not a file"},
+        {bad, "latitude: A latitude lies between -90 and 90 degrees."},
+        {bad, "creator_email: An e-mail address reads name@domain."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        const QString out = out_ + QStringLiteral("/refused.nc");
+        const ProcessRun r = kvr({"export", "--deployment", c.record, "-o", out, source});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
     }
 }
 

@@ -1,11 +1,14 @@
 # Reads an exported NetCDF file with the netCDF4 package and prints it as JSON: global
 # attributes, dimensions, and per variable its attributes, dimensions, chunk sizes and values
-# (NaN as null).
+# (NaN as null). Under "xarray" the same file as xarray decodes it (CF conventions applied):
+# each data variable's coordinates and values, and the times as whole milliseconds since 1970.
 import json
 import math
 import sys
 
 import netCDF4
+import numpy
+import xarray
 
 
 def plain(v):
@@ -18,6 +21,13 @@ def plain(v):
     if isinstance(v, bytes):
         return v.decode()
     return v
+
+
+def milliseconds(times):
+    # Decoded times are nanoseconds; a double of seconds since 1970 lands within a few hundred
+    # nanoseconds of the millisecond it holds.
+    ns = times.astype("datetime64[ns]").astype(numpy.int64)
+    return ((ns + 500000) // 1000000).tolist()
 
 
 with netCDF4.Dataset(sys.argv[1]) as d:
@@ -35,4 +45,13 @@ with netCDF4.Dataset(sys.argv[1]) as d:
             "chunking": v.chunking(),
             "values": plain(values),
         }
-    print(json.dumps(out))
+
+with xarray.open_dataset(sys.argv[1]) as x:
+    variables = {}
+    for name, v in x.data_vars.items():
+        if "instrument_caption" not in v.attrs:
+            continue
+        variables[name] = {"coordinates": sorted(v.coords), "dimensions": list(v.dims), "values": plain(v.values)}
+    out["xarray"] = {"time_ms": milliseconds(x["time"].values), "variables": variables}
+
+print(json.dumps(out))
