@@ -627,33 +627,66 @@ QString chooseDataFile(QWidget* parent, const QString& last, const QString& capt
 }
 }  // namespace
 
+namespace {
+// A file of a translated log's numbered set stands for the whole deployment when the operator
+// takes it so ("Yes", the default); else, or for any other file, it stands alone.
+QStringList filesToTake(QWidget* parent, const QString& file, const QString& caption, const QString& what)
+{
+    const QStringList set = numberedSet(file);
+    if (set.size() < 2) return {file};
+    const auto name = [](const QString& f) { return QFileInfo(f).fileName(); };
+    QMessageBox box(QMessageBox::Question, caption,
+                    QStringLiteral("\"%1\" is one of %2 numbered files of one deployment, %3 to %4. %5 the whole "
+                                   "set as one series?")
+                        .arg(name(file))
+                        .arg(set.size())
+                        .arg(name(set.first()), name(set.last()), what),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("NumberedSet"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? set : QStringList{file};
+}
+}  // namespace
+
 void TMainForm::DeploymentGraph1Click()
 {
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Deployment Graph"));
     if (file.isEmpty()) return;
-    openDeploymentWindow(*this, DisplayPlacement::byDefault(), file, -1);
+    const QStringList files = filesToTake(this, file, QStringLiteral("Deployment Graph"), QStringLiteral("Show"));
+    setBusy(true);
+    const auto idle = qScopeGuard([this] { setBusy(false); });
+    openDeploymentSetWindow(*this, DisplayPlacement::byDefault(), files);
 }
 
 void TMainForm::Export1Click()
 {
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Export"));
     if (file.isEmpty()) return;
+    const QStringList files = filesToTake(this, file, QStringLiteral("Export"), QStringLiteral("Export"));
     const std::optional<DeploymentRecord> record = askDeploymentDetails(file, this);
     if (!record) return;
     QString filter;
-    const QString out = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export"), defaultExportName(file, ExportFormat::NetCdf), exportSaveFilters(), &filter);
+    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
+                                                     defaultExportName(files.first(), ExportFormat::NetCdf),
+                                                     exportSaveFilters(), &filter);
     if (out.isEmpty()) return;
     ExportOptions options;
     options.format = exportFormatForSave(out, filter);
     options.record = *record;
     options.overwrite = true;  // the save dialog has asked
-    options.history = QStringLiteral("KVR Studio Export of ") + file;
+    options.history = QStringLiteral("KVR Studio Export of ") + files.join(QStringLiteral(", "));
     setBusy(true);
     const auto idle = qScopeGuard([this] { setBusy(false); });
-    DataReadReport report;
-    exportFile(file, out, options, report);
-    setStatus(0, exportedText(out, report.rejectCount, missingAttributes(options)));
+    QList<std::pair<QString, DataReadReport>> reports;
+    if (files.size() == 1) {
+        reports.append({file, DataReadReport()});
+        exportFile(file, out, options, reports.first().second);
+    } else {
+        exportFiles(files, out, options, reports);
+    }
+    qint64 rejects = 0;
+    for (const auto& [name, report] : reports) rejects += report.rejectCount;
+    setStatus(0, exportedText(out, rejects, missingAttributes(options)));
 }
 
 void TMainForm::CommsWizard1Click()

@@ -140,5 +140,72 @@ TEST_F(DeploymentGraph, ExportOverItsOwnDataFileIsRefused)
     EXPECT_EQ(QDir(home()).entryList({QStringLiteral(".0_KVR*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// The three days as a translated log's numbered files, a day each; the second holds a line that
+// is not a row.
+QStringList writeNumberedDays(const QString& folder)
+{
+    const QList<QByteArray> lines = test::readFile(writeThreeDays(folder)).split('\n');
+    const QByteArray header = lines.mid(0, 7).join('\n') + '\n';
+    QStringList files;
+    for (int day = 0; day < 3; ++day) {
+        QByteArray out = header;
+        for (int i = 0; i < 1440; ++i) out += lines[7 + day * 1440 + i] + '\n';
+        if (day == 1) out += "not a row\r\n";
+        const QString path = folder + QStringLiteral("/0_KVR_0473_130000.00%1").arg(day);
+        test::writeFile(path, out);
+        files << path;
+    }
+    return files;
+}
+
+// A file of a numbered set: "Deployment Graph..." and "Export..." offer the whole set, and with
+// "Yes" the window shows, and the export writes, every day as one series.
+TEST_F(DeploymentGraph, ANumberedFileBringsItsWholeSet)
+{
+    const QStringList files = writeNumberedDays(home());
+    QString asked;
+    auto takeTheSet = [&](QWidget* w) {
+        asked = static_cast<QMessageBox*>(w)->text();
+        screenshot(QStringLiteral("numbered-set-question"));
+        click(static_cast<QMessageBox*>(w)->button(QMessageBox::Yes));
+    };
+    auto isSetQuestion = [](QWidget* w) { return w->objectName() == "NumberedSet"; };
+    {
+        ModalAnswer source(isFileDialog, typeFileName(QDir::toNativeSeparators(files[1])));
+        ModalAnswer set(isSetQuestion, takeTheSet);
+        chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
+        ui::TMDIDeployment* w = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (QMdiSubWindow* s : area()->subWindowList())
+                    if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) w = d;
+                return w != nullptr && !modal();
+            },
+            20000));
+        EXPECT_EQ(asked,
+                  "\"0_KVR_0473_130000.001\" is one of 3 numbered files of one deployment, "
+                  "0_KVR_0473_130000.000 to 0_KVR_0473_130000.002. Show the whole set as one series?");
+        EXPECT_EQ(w->plot().data().rowCount(), 3 * 1440);
+        bool found = false;
+        EXPECT_EQ(w->Chart1->graph(2)->data()->valueRange(found).upper, 80.0) << "the spike on the second day";
+        EXPECT_EQ(sub(w)->windowTitle(), "Deployment Graph - 0_KVR_0473_130000.000 to 0_KVR_0473_130000.002");
+    }
+    const QString out = home() + QStringLiteral("/set.csv");
+    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(files[0])));
+    ModalAnswer set(isSetQuestion, takeTheSet);
+    ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
+    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    chooseMenu(bar(), {"Display Type", "Export..."});
+    ASSERT_TRUE(waitFor(
+        [&] { return target.answered() && !modal() && frame().StatusPanel(0)->text().startsWith("Exported"); }, 20000))
+        << frame().StatusPanel(0)->text().toStdString();
+    EXPECT_TRUE(set.answered());
+    const QList<QByteArray> lines = test::readFile(out).split('\n');
+    ASSERT_EQ(lines.size(), 3 * 1440 + 2);
+    EXPECT_TRUE(lines[3 * 1440].startsWith("2023-02-03T23:59:00Z,")) << lines[3 * 1440].constData();
+    EXPECT_TRUE(frame().StatusPanel(0)->text().contains("1 line rejected"))
+        << frame().StatusPanel(0)->text().toStdString();
+}
+
 }  // namespace
 }  // namespace kvr::e2e

@@ -292,16 +292,19 @@ void TMDIDeployment::ChartActionSave1Accept(const QString& fileName)
     plot_->save(chartFileName(fileName), size.width(), size.height());
 }
 
-TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
-                                     qint32 mask, DeploymentChart::Arrangement arrangement)
+namespace {
+// What a read kept back, in status panel 0.
+void sayRejects(Frame& frame, qint64 rejects, const QString& backwards)
 {
-    DataReadReport report;
-    std::shared_ptr<const DeploymentData> data = frame.liveSeries(fileName);
-    if (!data) data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
     QStringList said;
-    if (report.rejectCount > 0) said << invalidDataFormatText();
-    if (report.backwardsLine > 0) said << backwardsTimeText(report);
+    if (rejects > 0) said << invalidDataFormatText();
+    if (!backwards.isEmpty()) said << backwards;
     if (!said.isEmpty()) frame.setStatus(0, said.join(QStringLiteral("; ")));
+}
+
+TMDIDeployment* openOn(Frame& frame, const DisplayPlacement& placement, std::shared_ptr<const DeploymentData> data,
+                       qint32 mask, DeploymentChart::Arrangement arrangement)
+{
     auto* w = new TMDIDeployment(frame, data);
     QMdiSubWindow* sub = frame.addChild(w);
     // Placed before it shows (see the scroll window); a new one is larger than the other
@@ -311,6 +314,33 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& place
     w->setArrangement(arrangement);
     for (int k = 0; k < data->channelCount(); ++k)
         if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);
+    return w;
+}
+}  // namespace
+
+TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& placement, const QString& fileName,
+                                     qint32 mask, DeploymentChart::Arrangement arrangement)
+{
+    DataReadReport report;
+    std::shared_ptr<const DeploymentData> data = frame.liveSeries(fileName);
+    if (!data) data = std::make_shared<const DeploymentData>(readDeployment(fileName, report));
+    sayRejects(frame, report.rejectCount, backwardsTimeText(report));
+    return openOn(frame, placement, data, mask, arrangement);
+}
+
+TMDIDeployment* openDeploymentSetWindow(Frame& frame, const DisplayPlacement& placement, const QStringList& files)
+{
+    if (files.size() == 1) return openDeploymentWindow(frame, placement, files.first(), -1);
+    QList<std::pair<QString, DataReadReport>> reports;
+    auto data = std::make_shared<const DeploymentData>(readDeploymentSet(files, reports));
+    qint64 rejects = 0;
+    for (const auto& [name, report] : reports) rejects += report.rejectCount;
+    sayRejects(frame, rejects, {});
+    TMDIDeployment* w = openOn(frame, placement, data, -1, DeploymentChart::Arrangement::Lanes);
+    const QString title = QStringLiteral("Deployment Graph - %1 to %2")
+                              .arg(QFileInfo(files.first()).fileName(), QFileInfo(files.last()).fileName());
+    w->setWindowTitle(title);
+    if (QWidget* sub = w->parentWidget()) sub->setWindowTitle(title);
     return w;
 }
 

@@ -70,4 +70,9 @@ TMDIDeployment* openDeploymentWindow(Frame& frame, const DisplayPlacement& place
                                      qint32 mask,
                                      DeploymentChart::Arrangement arrangement = DeploymentChart::Arrangement::Lanes);
 
+// The files of one deployment (a translated log's numbered files, in order) read as one series
+// and shown in one window, every channel ticked; a set of one file is openDeploymentWindow's.
+// Throws kvr::Error when a file cannot be read or the files do not follow one another.
+TMDIDeployment* openDeploymentSetWindow(Frame& frame, const DisplayPlacement& placement, const QStringList& files);
+
 }  // namespace kvr::ui
