@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "ExportFixture.h"
 #include "core/AppState.h"
 #include "core/Families.h"
 #include "core/NumberText.h"
@@ -55,26 +56,7 @@ double jsonNumber(const QJsonValue& v) { return v.isNull() ? std::nan("") : v.to
 // Equal, or both gaps.
 bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
-class Export : public HomeTest {
-protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        ASSERT_TRUE(QFileInfo::exists(kvr_)) << "kvr is not built: " << kvr_.toStdString();
-        out_ = home() + QStringLiteral("/out");
-        QDir().mkpath(out_);
-    }
-    ProcessRun kvr(const QStringList& args) { return runProgram(kvr_, args); }
-    QJsonObject readNetCdf(const QString& path)
-    {
-        const ProcessRun r = runProgram(QStringLiteral("/usr/bin/python3"),
-                                        {QStringLiteral(KVR_TEST_DATA "/export/read_export.py"), path});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return QJsonDocument::fromJson(r.out).object();
-    }
-    const QString kvr_ = QStringLiteral(KVR_BINARY_DIR "/apps/kvr");
-    QString out_;
-};
+using Export = KvrExport;
 
 // Every time and value of got is expected's, gaps included.
 void expectSameRows(const DeploymentData& got, const DeploymentData& expected)

@@ -1,0 +1,39 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include "export/DeploymentWriter.h"
+
+namespace kvr {
+
+// What the text formats share: a heading made from the file's facts once, then one line per
+// row (what comes before the time, the time in UTC, what comes after it, each channel's value in
+// its shortest exact text after the separator, empty where there is none), written out a
+// megabyte at a time.
+class TextRowsWriter : public DeploymentWriter {
+public:
+    TextRowsWriter(OutputFile& file, const QString& shownName, const ExportOptions& options, char separator);
+    void append(const DeploymentData& block) final;
+    void finish(const DeploymentData& facts) final;
+
+protected:
+    // The heading into out, and rowStart/afterTime set: once, from the first block or the facts.
+    virtual void heading(const DeploymentData& data, QByteArray& out) = 0;
+    virtual void appendTime(QByteArray& out, double utcSeconds) const = 0;
+    QByteArray rowStart;
+    QByteArray afterTime;
+
+private:
+    void headOnce(const DeploymentData& data);
+    void flush();
+    [[noreturn]] void failed();
+
+    OutputFile& file_;
+    QString shownName_;
+    const double utcOffsetHours_;  // read from the record once, not per row
+    const char separator_;
+    QByteArray out_;
+    bool headed_ = false;
+};
+
+}  // namespace kvr
