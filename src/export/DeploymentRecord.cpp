@@ -129,13 +129,19 @@ QStringList DeploymentRecord::missing() const
     return out;
 }
 
-DeploymentRecord DeploymentRecord::read(const QString& path)
+DeploymentRecord DeploymentRecord::readAsWritten(const QString& path)
 {
     DeploymentRecord record;
     if (platform::entryKind(path) == platform::EntryKind::Missing) return record;
     const IniFile ini(path);
     for (const RecordKeyInfo& k : keys)
         record.set(k.key, ini.readString(deploymentSection(), QLatin1String(k.name), QString()));
+    return record;
+}
+
+DeploymentRecord DeploymentRecord::read(const QString& path)
+{
+    const DeploymentRecord record = readAsWritten(path);
     const QStringList problems = record.problems();
     if (!problems.isEmpty())
         throw Error(QStringLiteral("The deployment record \"%1\" has values that cannot be used:\n%2")

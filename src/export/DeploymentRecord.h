@@ -92,6 +92,9 @@ public:
     // unknown keys ignored. A file that does not exist reads as an empty record. Throws
     // kvr::Error naming the file and every invalid value.
     static DeploymentRecord read(const QString& path);
+    // The same read without the check: values that cannot be used included, so that the
+    // operator sees them and mends them instead of losing them.
+    static DeploymentRecord readAsWritten(const QString& path);
     // Writes every key, given or not, into section [Deployment] of path (the other sections and
     // lines of an existing file stay). Throws kvr::Error when it cannot be written.
     void write(const QString& path) const;

@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include "core/Error.h"
-#include "core/IniFile.h"
 #include "core/Platform.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/Contrast.h"
@@ -53,17 +52,6 @@ QPalette refusedPalette(QPalette p)
     return p;
 }
 
-// The record as the file holds it, values that cannot be used included, so that the operator
-// sees them and mends them instead of losing them.
-DeploymentRecord recordAsWritten(const QString& path)
-{
-    DeploymentRecord record;
-    if (platform::entryKind(path) == platform::EntryKind::Missing) return record;
-    const IniFile ini(path);
-    for (const RecordKeyInfo& k : recordKeys())
-        record.set(k.key, ini.readString(deploymentSection(), QLatin1String(k.name), QString()));
-    return record;
-}
 }  // namespace
 
 TDeploymentDetailsDlg::TDeploymentDetailsDlg(QWidget* parent) : QDialog(parent)
@@ -217,7 +205,7 @@ void TDeploymentDetailsDlg::setDataFile(const QString& dataFile)
 
 DeploymentRecord TDeploymentDetailsDlg::load(const QString& path)
 {
-    const DeploymentRecord kept = recordAsWritten(path);
+    const DeploymentRecord kept = DeploymentRecord::readAsWritten(path);
     setRecord(kept);
     const QStringList problems = kept.problems();
     Notice->setText(QStringLiteral("%1 has values that cannot be used; they are marked below:\n%2")
