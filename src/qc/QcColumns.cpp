@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "core/NumberText.h"
 #include "core/SampleBuffer.h"
 #include "datafiles/DeploymentData.h"
 
@@ -68,6 +69,23 @@ std::vector<ChannelFlags> checkDeployment(const DeploymentData& data, const std:
     return checkColumns(data.times, data.values, limits, true);
 }
 
+namespace {
+// A cell's text as the reader reads a file's value (NaN when it is none), without a text copy.
+double bufferValue(const QString& text)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    char bytes[64];
+    const qsizetype n = text.size();
+    if (n == 0 || n > qsizetype(sizeof bytes)) return nan;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch > 127) return nan;
+        bytes[i] = char(ch);
+    }
+    return numberFromText(QByteArrayView(bytes, n)).value_or(nan);
+}
+}  // namespace
+
 BufferColumns bufferColumns(const SampleBuffer& buffer, int channelCount)
 {
     const int rows = buffer.SampleCount;
@@ -76,11 +94,7 @@ BufferColumns bufferColumns(const SampleBuffer& buffer, int channelCount)
     for (int r = 0; r < rows; ++r) c.times[size_t(r)] = deploymentTime(buffer.date(r), buffer.time(r));
     c.values.assign(size_t(std::clamp(channelCount, 0, ChannelSlots)), std::vector<double>(size_t(rows)));
     for (size_t k = 0; k < c.values.size(); ++k)
-        for (int r = 0; r < rows; ++r) {
-            bool ok = false;
-            const double v = buffer.value(int(k), r).toDouble(&ok);
-            c.values[k][size_t(r)] = ok && std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
-        }
+        for (int r = 0; r < rows; ++r) c.values[k][size_t(r)] = bufferValue(buffer.value(int(k), r));
     return c;
 }
 

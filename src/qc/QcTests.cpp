@@ -42,10 +42,12 @@ public:
     }
     size_t front() const { return items_[head_]; }
     size_t size() const { return items_.size() - head_; }
-    void clear()
+    // Only row i from now on.
+    void restart(size_t i)
     {
         items_.clear();
         head_ = 0;
+        items_.push_back(i);
     }
 
 private:
@@ -54,33 +56,13 @@ private:
     size_t head_ = 0;
 };
 
-// Gives `flag` to every value whose window of `seconds` is flat (see flatLine).
-void flatWindow(std::span<const double> v, std::span<const double> t, double seconds, double tolerance, quint8 flag,
-                std::span<quint8> out)
-{
-    MonotoneQueue low(true), high(false);
-    size_t left = 0;
+// The rows from t(i) - seconds to t(i), followed as i goes on.
+struct Window {
+    double seconds = 0;
+    quint8 flag = Pass;
+    size_t left = 0;   // the window's first row
     size_t count = 0;  // values that are not missing in rows left..i
-    double earliest = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < v.size(); ++i) {
-        earliest = std::min(earliest, t[i]);
-        if (!missing(v[i])) {
-            low.push(v, i);
-            high.push(v, i);
-            ++count;
-        }
-        const double start = t[i] - seconds;
-        while (left <= i && t[left] < start) {
-            if (!missing(v[left])) --count;
-            ++left;
-        }
-        low.dropBefore(left);
-        high.dropBefore(left);
-        if (missing(v[i]) || earliest > start || count < 2) continue;
-        const double hi = v[high.front()], lo = v[low.front()];
-        if (!exceeds(hi - lo, tolerance, std::max(std::abs(hi), std::abs(lo)))) out[i] = flag;
-    }
-}
+};
 }  // namespace
 
 const char* testName(Test test)
@@ -171,10 +153,59 @@ void flatLine(std::span<const double> values, std::span<const double> times, con
               std::span<quint8> out)
 {
     if (!limits.set()) return notRun(values, out);
-    for (size_t i = 0; i < values.size(); ++i) out[i] = missing(values[i]) ? Missing : Pass;
-    // The fail window second, so that its flag wins.
-    if (limits.suspectSeconds) flatWindow(values, times, *limits.suspectSeconds, *limits.tolerance, Suspect, out);
-    if (limits.failSeconds) flatWindow(values, times, *limits.failSeconds, *limits.tolerance, Fail, out);
+    const double tolerance = *limits.tolerance;
+    // The fail window last, so that its flag wins.
+    Window windows[2];
+    int windowCount = 0;
+    if (limits.suspectSeconds) windows[windowCount++] = {*limits.suspectSeconds, Suspect};
+    if (limits.failSeconds) windows[windowCount++] = {*limits.failSeconds, Fail};
+
+    // One pass for both windows: the flat run ending at row i starts at runStart, the row after
+    // the last value that lies beyond the tolerance from a later one. A window is flat when it
+    // starts inside the run. The run's minimum and maximum come from monotone queues, so every
+    // row is pushed and dropped once.
+    MonotoneQueue low(true), high(false);
+    size_t runStart = 0;
+    size_t previous = 0;  // the last row with a value
+    bool havePrevious = false;
+    double earliest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double x = values[i];
+        earliest = std::min(earliest, times[i]);
+        const bool isMissing = missing(x);
+        if (!isMissing && havePrevious &&
+            exceeds(std::abs(x - values[previous]), tolerance, std::max(std::abs(x), std::abs(values[previous])))) {
+            // Noisy data mostly: the run starts afresh after the previous value.
+            runStart = previous + 1;
+            low.restart(i);
+            high.restart(i);
+        } else if (!isMissing) {
+            low.push(values, i);
+            high.push(values, i);
+            for (;;) {
+                const double hi = values[high.front()], lo = values[low.front()];
+                if (!exceeds(hi - lo, tolerance, std::max(std::abs(hi), std::abs(lo)))) break;
+                runStart = std::min(high.front(), low.front()) + 1;
+                low.dropBefore(runStart);
+                high.dropBefore(runStart);
+            }
+        }
+        if (!isMissing) {
+            previous = i;
+            havePrevious = true;
+        }
+        out[i] = isMissing ? Missing : Pass;
+        for (int w = 0; w < windowCount; ++w) {
+            Window& win = windows[w];
+            if (!isMissing) ++win.count;
+            const double start = times[i] - win.seconds;
+            while (win.left <= i && times[win.left] < start) {
+                if (!missing(values[win.left])) --win.count;
+                ++win.left;
+            }
+            if (!isMissing && earliest <= start && win.count >= 2 && runStart <= win.left) out[i] = win.flag;
+        }
+    }
 }
 
 void aggregate(std::span<const double> values, std::span<const std::span<const quint8>> tests, std::span<quint8> out)
