@@ -12,7 +12,8 @@ bool missing(double v) { return std::isnan(v); }
 
 // Values come from texts with a few decimals: a difference that equals a limit in those
 // decimals must not exceed it by the last bits of a double (20.1 - 20.0 is 0.1000000000000014).
-bool exceeds(double amount, double limit, double magnitude) { return amount - limit > 1e-9 * std::max(1.0, magnitude); }
+// The margin depends on the limit alone, so that a range within it has every part within it.
+bool exceeds(double amount, double limit) { return amount - limit > 1e-9 * std::max(1.0, std::abs(limit)); }
 
 void notRun(std::span<const double> values, std::span<quint8> out)
 {
@@ -111,10 +112,9 @@ void spike(std::span<const double> values, const SpikeLimits& limits, std::span<
         }
         const double a = values[i - 1], b = values[i + 1];
         const double d = std::abs(x - (a + b) / 2);
-        const double magnitude = std::max({std::abs(x), std::abs(a), std::abs(b)});
-        if (limits.fail && exceeds(d, *limits.fail, magnitude))
+        if (limits.fail && exceeds(d, *limits.fail))
             out[i] = Fail;
-        else if (limits.suspect && exceeds(d, *limits.suspect, magnitude))
+        else if (limits.suspect && exceeds(d, *limits.suspect))
             out[i] = Suspect;
         else
             out[i] = Pass;
@@ -139,8 +139,7 @@ void rateOfChange(std::span<const double> values, std::span<const double> times,
             // subtraction of two large second counts leaves.
             const double dt = std::round((times[i] - pt) * 1000.0) / 1000.0;
             const double dx = std::abs(x - px);
-            const double magnitude = std::max(std::abs(x), std::abs(px));
-            if (dt <= 0 ? exceeds(dx, 0, magnitude) : exceeds(dx, *threshold * dt, magnitude)) f = Suspect;
+            if (exceeds(dx, dt <= 0 ? 0 : *threshold * dt)) f = Suspect;
         }
         out[i] = f;
         havePrevious = true;
@@ -173,8 +172,7 @@ void flatLine(std::span<const double> values, std::span<const double> times, con
         const double x = values[i];
         earliest = std::min(earliest, times[i]);
         const bool isMissing = missing(x);
-        if (!isMissing && havePrevious &&
-            exceeds(std::abs(x - values[previous]), tolerance, std::max(std::abs(x), std::abs(values[previous])))) {
+        if (!isMissing && havePrevious && exceeds(std::abs(x - values[previous]), tolerance)) {
             // Noisy data mostly: the run starts afresh after the previous value.
             runStart = previous + 1;
             low.restart(i);
@@ -184,7 +182,7 @@ void flatLine(std::span<const double> values, std::span<const double> times, con
             high.push(values, i);
             for (;;) {
                 const double hi = values[high.front()], lo = values[low.front()];
-                if (!exceeds(hi - lo, tolerance, std::max(std::abs(hi), std::abs(lo)))) break;
+                if (!exceeds(hi - lo, tolerance)) break;
                 runStart = std::min(high.front(), low.front()) + 1;
                 low.dropBefore(runStart);
                 high.dropBefore(runStart);
