@@ -83,16 +83,12 @@ void grossRange(std::span<const double> values, const GrossRangeLimits& limits, 
     constexpr double inf = std::numeric_limits<double>::infinity();
     const double failMin = limits.failMin.value_or(-inf), failMax = limits.failMax.value_or(inf);
     const double suspectMin = limits.suspectMin.value_or(-inf), suspectMax = limits.suspectMax.value_or(inf);
+    // Selects rather than branches: the loop vectorises (a comparison with NaN is false).
     for (size_t i = 0; i < values.size(); ++i) {
         const double x = values[i];
-        quint8 f = Pass;
-        if (missing(x))
-            f = Missing;
-        else if (x < failMin || x > failMax)
-            f = Fail;
-        else if (x < suspectMin || x > suspectMax)
-            f = Suspect;
-        out[i] = f;
+        quint8 f = (x < suspectMin) | (x > suspectMax) ? quint8(Suspect) : quint8(Pass);
+        f = (x < failMin) | (x > failMax) ? quint8(Fail) : f;
+        out[i] = x != x ? quint8(Missing) : f;
     }
 }
 
@@ -209,10 +205,6 @@ void flatLine(std::span<const double> values, std::span<const double> times, con
 void aggregate(std::span<const double> values, std::span<const std::span<const quint8>> tests, std::span<quint8> out)
 {
     for (size_t i = 0; i < values.size(); ++i) {
-        if (missing(values[i])) {
-            out[i] = Missing;
-            continue;
-        }
         bool pass = false, suspect = false, fail = false;
         for (const auto& t : tests) {
             const quint8 f = t[i];
@@ -220,7 +212,8 @@ void aggregate(std::span<const double> values, std::span<const std::span<const q
             suspect |= f == Suspect;
             fail |= f == Fail;
         }
-        out[i] = fail ? Fail : suspect ? Suspect : pass ? Pass : NotEvaluated;
+        const quint8 f = fail ? Fail : suspect ? Suspect : pass ? Pass : NotEvaluated;
+        out[i] = missing(values[i]) ? quint8(Missing) : f;
     }
 }
 
