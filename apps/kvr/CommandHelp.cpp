@@ -60,6 +60,10 @@ constexpr CommandOption plotOptions[] = {
     {"-o OUT", "the picture to write: .png, .pdf or .svg (required)"},
 };
 
+constexpr CommandOption qcOptions[] = {
+    {"--utc-offset HOURS", "the instrument clock's offset from UTC (default 0)"},
+};
+
 constexpr CommandOption portsOptions[] = {
     {"--long", "every existing port: COMn, device, adapter, state (free, in use, no permission)"},
 };
@@ -121,6 +125,18 @@ const CommandHelp commands[] = {
      "against one time axis, from the whole file or the given range, as the Deployment Graph\n"
      "window does, without a display.\n",
      plotOptions,
+     {1, "-", StrayWord::Unexpected}},
+    {"qc",
+     "[--utc-offset HOURS] FILE",
+     "count the quality flags of a whole data file",
+     "Runs the gross range, spike, rate of change and flat line tests on every channel of the data\n"
+     "file FILE with the channel's limits from Setup/qc.ini (written with sensible gross ranges when\n"
+     "missing; a test without its limits is not run) and prints a heading, then per channel and test,\n"
+     "and for the aggregate, a tab-separated line: how many values passed, were not evaluated, are\n"
+     "suspect, failed and are missing, and the UTC times of the first failures. Flags: 1 pass,\n"
+     "2 not evaluated, 3 suspect, 4 fail, 9 missing. Limits that cannot be used are named on\n"
+     "standard error and their channel is not evaluated.\n",
+     qcOptions,
      {1, "-", StrayWord::Unexpected}},
     {"ports",
      "[--long]",

@@ -13,6 +13,7 @@ int cmdSimulate(const QStringList& args);
 int cmdPorts(const QStringList& args);
 int cmdExport(const QStringList& args);
 int cmdPlot(const QStringList& args);
+int cmdQc(const QStringList& args);
 
 // "FILE:N: Invalid Data Format (reason)" on standard error for the first rejected lines of a
 // read, then the total.

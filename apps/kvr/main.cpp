@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         if (command == QLatin1String("ports")) return cmdPorts(args);
         if (command == QLatin1String("export")) return cmdExport(args);
         if (command == QLatin1String("plot")) return cmdPlot(args);
+        if (command == QLatin1String("qc")) return cmdQc(args);
     } catch (const UsageError&) {
         print(usageLine(*findCommandHelp(command)), stderr);
         return 2;

@@ -203,5 +203,45 @@ TEST_F(KvrCommandLine, TakesEveryOptionItsHelpLists)
     }
 }
 
+// kvr qc on a small file: a temperature that is beyond what sea water can be and one that is
+// only rare; the limits file is written at the first run, and a refused section is named.
+TEST_F(KvrCommandLine, QcCountsTheFlagsPerChannelAndTest)
+{
+    const QString file = QStringLiteral(KVR_TEST_DATA "/apps/data/KVR_0915_qc.TXT");
+    const KvrRun first = kvr({QStringLiteral("qc"), file});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.err, QString());
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/Setup/qc.ini")));
+    const QStringList lines = first.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("channel\ttest\tpass\tnot_evaluated\tsuspect\tfail\tmissing\tfirst_failures"));
+    EXPECT_EQ(lines.size(), 1 + 6 * 5) << "six channels, four tests and the aggregate each";
+    EXPECT_TRUE(lines.contains(QStringLiteral("TEMPERATURE;C\tgross range\t4\t0\t1\t1\t0\t2023-02-01T12:00:02Z")))
+        << first.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("TEMPERATURE;C\tspike\t0\t6\t0\t0\t0\t")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TEMPERATURE;C\taggregate\t4\t0\t1\t1\t0\t2023-02-01T12:00:02Z")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PRESSURE;DBAR\taggregate\t6\t0\t0\t0\t0\t")));
+
+    // The operator's limits: spikes on, pressure's ranges the wrong way round, the clock two
+    // hours ahead of UTC.
+    test::writeFile(home() + QStringLiteral("/Setup/qc.ini"),
+                    "[TEMPERATURE]\r\nspike_suspect=5\r\nspike_fail=20\r\n"
+                    "[PRESSURE]\r\ngross_range_fail_min=0\r\ngross_range_fail_max=5\r\n"
+                    "gross_range_suspect_min=-1\r\ngross_range_suspect_max=100\r\n");
+    const KvrRun second = kvr({QStringLiteral("qc"), QStringLiteral("--utc-offset"), QStringLiteral("2"), file});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(second.err,
+              home() + QStringLiteral("/Setup/qc.ini [PRESSURE]: the fail range lies inside the suspect range: "
+                                      "the fail limits must lie outside the suspect limits; the channel is "
+                                      "not evaluated\n"));
+    const QStringList after = second.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // 45, 15.4 and 36 lie more than 20 from the mean of their neighbours, the 15.3 before 45 more than 5.
+    EXPECT_TRUE(after.contains(QStringLiteral(
+        "TEMPERATURE;C\tspike\t0\t2\t1\t3\t0\t2023-02-01T10:00:02Z,2023-02-01T10:00:03Z,2023-02-01T10:00:04Z")))
+        << second.out.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("TEMPERATURE;C\tgross range\t0\t6\t0\t0\t0\t")));
+    EXPECT_TRUE(after.contains(QStringLiteral("PRESSURE;DBAR\taggregate\t0\t6\t0\t0\t0\t")));
+}
+
 }  // namespace
 }  // namespace kvr
