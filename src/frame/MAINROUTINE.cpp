@@ -45,6 +45,7 @@
 #include "link/ui/COMMUNICATE_4.h"
 #include "link/ui/SELECTION_4.h"
 #include "link/ui/about.h"
+#include "qc/QcThresholds.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 #include "seawater/ui/FileSizeSelect.h"
@@ -501,6 +502,13 @@ void TMainForm::FormShow()
     s.PortProbe = probeComPorts();
     s.PortList = freePortNames(s.PortProbe);
     ReadIniFile();
+    // The quality-control limits an operator edits: a commented default at the first start. A
+    // folder that cannot take it is said in panel 0; the program goes on without.
+    try {
+        qc::ensureThresholdsFile();
+    } catch (const Error& e) {
+        setStatus(0, e.text());
+    }
     Timer5.start();
 }
 

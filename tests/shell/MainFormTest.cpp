@@ -23,6 +23,7 @@
 #include "link/ui/SELECTION_1.h"
 #include "link/ui/SELECTION_4.h"
 #include "link/ui/about.h"
+#include "qc/QcThresholds.h"
 #include "seawater/ui/FileSizeSelect.h"
 
 using namespace kvr;
@@ -77,6 +78,13 @@ TEST_F(ShellTest, StartWithoutSettingsThenExitWritesTheBasicValues)
     EXPECT_TRUE(main().Timer5.isActive());
     main().close();
     EXPECT_EQ(test::readFile(paths::settingsFile()), "[Display]\r\nIndex=1\r\n[Instrument]\r\nComPort=1\r\nType=1\r\n");
+    // The first start writes the quality-control limits an operator edits, and keeps them after.
+    const IniFile qcIni(qc::thresholdsFile());
+    EXPECT_TRUE(qcIni.valueExists("SPEED", "gross_range_fail_min")) << qc::thresholdsFile().toStdString();
+    test::writeFile(qc::thresholdsFile(), "[SPEED]\r\ngross_range_fail_max=3\r\n");
+    main().show();
+    settle();
+    EXPECT_EQ(test::readFile(qc::thresholdsFile()), "[SPEED]\r\ngross_range_fail_max=3\r\n");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
