@@ -46,6 +46,7 @@
 #include "link/ui/SELECTION_4.h"
 #include "link/ui/about.h"
 #include "qc/QcThresholds.h"
+#include "qc/ui/QcDlg.h"
 #include "seawater/LogNames.h"
 #include "seawater/TRANSLATE.h"
 #include "seawater/ui/FileSizeSelect.h"
@@ -364,6 +365,9 @@ void TMainForm::buildMenus()
     }
     entry(display, "&Export...", "Export1", "Writes the whole of a data file as NetCDF or CSV",
           &TMainForm::Export1Click);
+    display->addSeparator();
+    entry(display, "&Quality Control...", "QualityControl1",
+          "Sets the limits each channel's values are flagged by (Setup/qc.ini)", &TMainForm::QualityControl1Click);
 
     QMenu* user = bar->addMenu(QStringLiteral("&User Display"));
     user->setObjectName(QStringLiteral("UserDisplay1"));
@@ -665,6 +669,8 @@ void TMainForm::DeploymentGraph1Click()
     const auto idle = qScopeGuard([this] { setBusy(false); });
     openDeploymentSetWindow(*this, DisplayPlacement::byDefault(), files);
 }
+
+void TMainForm::QualityControl1Click() { showQcDialog(this); }
 
 void TMainForm::Export1Click()
 {

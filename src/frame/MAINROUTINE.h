@@ -90,6 +90,8 @@ public:
     // file last opened. Export asks for the deployment details, then for the output's name.
     void DeploymentGraph1Click();
     void Export1Click();
+    // The limits of the quality-control tests, per channel caption.
+    void QualityControl1Click();
     void CommsWizard1Click();
     void RenameExecute(int index);
     void ManualExecute(const QString& document);

@@ -49,7 +49,8 @@ TEST_F(ShellTest, MenusStatusBarAndFormsAreComplete)
                            "&7 ", "&8 ", "", "&Rejected Lines...", "", "E&xit"}));
     for (QAction* a : main().RecentFiles) EXPECT_FALSE(a->isVisible());
     EXPECT_EQ(titles(menus[1]->menu()->actions()),
-              QStringList({"&Scroll Display", "&Graph Display", "", "&Deployment Graph...", "&Export..."}));
+              QStringList({"&Scroll Display", "&Graph Display", "", "&Deployment Graph...", "&Export...", "",
+                           "&Quality Control..."}));
     EXPECT_EQ(titles(menus[2]->menu()->actions()), QStringList({"User Display 1", "User Display 2"}));
     EXPECT_EQ(titles(main().UserDisplay11->actions()), QStringList({"&Load", "&Save", "&Rename"}));
     // The documented three first; the window list follows when the menu opens.
