@@ -121,7 +121,11 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
     const QStringList& keys = qc::thresholdKeys();
     for (const Test& t : tests) {
         auto* box = new QGroupBox(QString::fromLatin1(t.title), this);
-        auto* form = new QFormLayout(box);
+        // The reason under the fields, in a box layout: a form row does not grow for a label
+        // that wraps.
+        auto* stack = new QVBoxLayout(box);
+        auto* form = new QFormLayout;
+        stack->addLayout(form);
         for (int i = t.first; i < t.end; ++i) {
             auto* edit = new QLineEdit(box);
             edit->setObjectName(keys[i]);
@@ -135,7 +139,7 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
         reason->setWordWrap(true);
         reason->setPalette(reasonPalette);
         reason->hide();
-        form->addRow(reason);
+        stack->addWidget(reason);
         problems_.append(reason);
         groups->addWidget(box);
     }
@@ -172,6 +176,8 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
     connect(Captions, &QListWidget::currentTextChanged, this, [this](const QString& c) {
         if (!c.isEmpty()) showCaption(c);
     });
+    // Room for a reason or two to show without the dialog growing.
+    resize(sizeHint() + QSize(0, 4 * fontMetrics().lineSpacing()));
     if (Captions->count() > 0)
         Captions->setCurrentRow(0);
     else
