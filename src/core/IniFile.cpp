@@ -135,6 +135,19 @@ qsizetype IniFile::find(const QString& section, const QString& key, qsizetype* s
     return s->keyLines.value(key.toCaseFolded(), -1);
 }
 
+QStringList IniFile::sections() const
+{
+    QList<std::pair<qsizetype, QString>> headers;
+    for (const Section& s : sections_) {
+        QStringView name;
+        if (isSectionLine(lines_[s.header], &name)) headers.append({s.header, name.toString()});
+    }
+    std::sort(headers.begin(), headers.end());
+    QStringList out;
+    for (const auto& [line, name] : headers) out.append(name);
+    return out;
+}
+
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList out;

@@ -26,6 +26,8 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     // The key names of the section, in file order (a repeated key once, as it is read).
     QStringList keys(const QString& section) const;
+    // The section names, in file order (a repeated section once, as it is read).
+    QStringList sections() const;
 
     // Throws kvr::Error "Unable to write to <file>" when the file cannot be written (also when
     // it is a symbolic link or not a regular file: it is replaced through a temporary file and a

@@ -111,6 +111,7 @@ TEST_F(IniFileTest, LookupsStayRightAcrossWritesThatMoveLines)
     EXPECT_EQ(ini.keys("a"), (QStringList{"x"}));
     EXPECT_TRUE(ini.keys("C").isEmpty());
     EXPECT_TRUE(ini.keys("none").isEmpty());
+    EXPECT_EQ(ini.sections(), (QStringList{"A", "b", "C"})) << "file order, a repeated section once";
 
     ini.writeString("A", "new", "3");  // inserted after x=..., every later line moves
     ini.writeString("B", "y", "22");
@@ -124,6 +125,7 @@ TEST_F(IniFileTest, LookupsStayRightAcrossWritesThatMoveLines)
         EXPECT_EQ(f.readString("C", "w", ""), "4");
         EXPECT_EQ(f.readString("D", "v", ""), "5");
         EXPECT_EQ(f.keys("A"), (QStringList{"x", "NEW"}));
+        EXPECT_EQ(f.sections(), (QStringList{"A", "b", "C", "D"}));
     }
     EXPECT_EQ(readFile(path()),
               "[A]\r\nx=1\r\nX=shadowed\r\nNEW=33\r\n; note\r\n[b]\r\ny=22\r\n[A]\r\nz=in a repeated section\r\n"

@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,21 +64,6 @@ QPalette refusedPalette(QPalette p)
     return p;
 }
 
-// The section names of the file, in file order, each once.
-QStringList sections(const QString& path)
-{
-    QFile f(path);
-    QStringList names;
-    if (!f.open(QIODevice::ReadOnly)) return names;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const QString line = QString::fromLatin1(raw).trimmed();
-        if (!line.startsWith(QLatin1Char('[')) || !line.contains(QLatin1Char(']'))) continue;
-        const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed();
-        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names.append(name);
-    }
-    return names;
-}
 }  // namespace
 
 TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
@@ -103,7 +87,7 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(body, 1);
     Captions = new QListWidget(this);
     Captions->setObjectName(QStringLiteral("Captions"));
-    QStringList captions = sections(path_);
+    QStringList captions = IniFile(path_).sections();
     for (const QString& c : state().ChannelNames)
         if (!c.trimmed().isEmpty() && !captions.contains(c.trimmed(), Qt::CaseInsensitive))
             captions.append(c.trimmed());
