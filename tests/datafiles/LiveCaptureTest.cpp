@@ -174,6 +174,30 @@ TEST_F(HomeTest, EachSamplingBlockIsReadAsAFileOfItsOwn)
     EXPECT_TRUE(live.problem().contains(QStringLiteral("41/02/2023"))) << live.problem().toStdString();
 }
 
+// A line longer than the reader takes is rejected as too long under its own number, as the
+// read of the finished file rejects it, and the lines around it are read.
+TEST_F(HomeTest, ALiveLineTooLongIsRejectedAsTheFileReadRejectsIt)
+{
+    const QByteArray good = "#1\tA\tB\tC\tD\t01/02/2023\t12:00:01\tE\t0.5\t";
+    const QByteArray longLine = "#2\tA\tB\tC\tD\t01/02/2023\t12:00:02\tE\t" + QByteArray(40 * 1024, '7') + '\t';
+    const QByteArray bytes = good + "\r\n" + longLine + "\r\n" + good + "\r\n";
+    const QString path = home() + QStringLiteral("/KVR_0936_long_line.TXT");
+    writeFile(path, bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const DataReadReport read = ReadDataFile(file, path);
+    ASSERT_EQ(read.rejects.size(), 1);
+
+    LiveCapture live;
+    live.start(5, path);
+    for (const QByteArray& line : linesOf(bytes)) live.take(line);
+    ASSERT_EQ(live.report().rejects.size(), 1);
+    EXPECT_EQ(live.report().rejects[0].line, read.rejects[0].line);
+    EXPECT_EQ(live.report().rejects[0].reason, LineFault::TooLong);
+    EXPECT_EQ(read.rejects[0].reason, LineFault::TooLong);
+    EXPECT_EQ(live.report().rowsStored, read.rowsStored);
+}
+
 // Rows whose clock went back stay in the buffer but not in the series, which a chart needs in
 // time order; a stopped capture reads nothing more.
 TEST_F(HomeTest, ALiveSeriesStaysInTimeOrder)
