@@ -23,6 +23,9 @@ bool restoring = false;
 // "Form Chart k" of a deployment graph: its channels over one another or in lanes.
 const QString overlayText = QStringLiteral("Overlay");
 const QString lanesText = QStringLiteral("Lanes");
+// "Form Flags k" of a scroll, graph or deployment window: its quality flags hidden or shown.
+const QString flagsOffText = QStringLiteral("Off");
+const QString flagsOnText = QStringLiteral("On");
 
 // The per-window keys of a user display, in the order they are read and written.
 const char* const windowKeys[] = {"Form Style ",   "Action Flag ", "Form Color ",  "Font Name ",
@@ -115,6 +118,7 @@ void readSettings(SettingsReadMode mode)
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
         s.PendingLayoutFile = storedFileName(ini.readString(section, numbered("Form File ", k), QString()));
         s.PendingLayoutOverlay = ini.readString(section, numbered("Form Chart ", k), QString()) == overlayText;
+        p.ShowFlags = ini.readString(section, numbered("Form Flags ", k), flagsOnText).compare(flagsOffText, Qt::CaseInsensitive) != 0;
         host().openWindowByName(p.Style);
     }
 }
@@ -178,6 +182,8 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Left ", k), p.Left);
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
+        if (child.kind != ChildWindowInfo::Other)
+            ini.writeString(section, numbered("Form Flags ", k), child.layout.ShowFlags ? flagsOnText : flagsOffText);
         if (child.kind == ChildWindowInfo::Deployment) {
             ini.writeString(section, numbered("Form File ", k), fileNameToStore(child.filePath));
             ini.writeString(section, numbered("Form Chart ", k), child.overlay ? overlayText : lanesText);

@@ -18,6 +18,9 @@ struct WindowLayout {
     qint32 Left = 0;
     qint32 Width = 320;
     qint32 Height = 240;
+    // The quality flags shown (scroll cell colours, chart marks): "Form Flags" of a user
+    // display, on where a display stored before flags has none.
+    bool ShowFlags = true;
 };
 
 }  // namespace kvr

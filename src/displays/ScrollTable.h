@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
+
+#include "qc/QcColumns.h"
 
 namespace kvr {
 
@@ -19,8 +22,9 @@ public:
     ScrollTable();
 
     // The whole buffer for the given slots (ascending), newest first; one empty data row when
-    // the buffer holds none.
-    static ScrollTable filled(const SampleBuffer& buffer, const QList<int>& slots);
+    // the buffer holds none. flags[k], where given, are channel k's flags of the buffer's rows.
+    static ScrollTable filled(const SampleBuffer& buffer, const QList<int>& slots,
+                              const std::vector<qc::ChannelFlags>& flags = {});
     // "Date", "Time" and an empty column over one empty row: the last channel was switched off.
     static ScrollTable cleared();
 
@@ -29,6 +33,10 @@ public:
     QString header(int column) const;
     // Row 0 is the newest row.
     QString cell(int row, int column) const;
+    // The aggregate flag of a value cell, 0 where there is none (date, time, no flags).
+    quint8 flag(int row, int column) const;
+    // The readout's words for it ("fail: gross range"); empty for a value that passed.
+    QString flagText(int row, int column) const;
 
 private:
     QStringList headers_;
@@ -36,6 +44,7 @@ private:
     QVector<double> dates_;
     QVector<double> times_;
     QVector<QVector<QString>> values_;  // [shown channel][row]
+    std::vector<qc::ChannelFlags> flags_;  // [shown channel], empty when the channel has none
 };
 
 }  // namespace kvr

@@ -138,6 +138,8 @@ QFont chartFont(int points)
     return f;
 }
 
+Rgb plotBackground() { return {panelColour.red(), panelColour.green(), panelColour.blue()}; }
+
 void styleChart(QCustomPlot* chart)
 {
     chart->setLocale(QLocale::c());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "displays/GraphData.h"
 #include "displays/plot/QCustomPlotInclude.h"
 
 namespace kvr::ui {
@@ -14,6 +15,8 @@ namespace kvr::ui {
 constexpr int axisStep = 60;   // pixels between the channel axes
 constexpr int laneMargin = 6;  // pixels above and below a lane's plotting area
 QFont chartFont(int points = 8);
+// The colour of the plotting areas, which traces and marks must stand out from.
+Rgb plotBackground();
 
 // The chart: left-button rectangle zoom (a rectangle drawn up and to the left undoes zooming),
 // wheel zoom, panning with the middle button; the right button belongs to the popup menu.

@@ -89,7 +89,10 @@ void DeploymentChart::dataGrew()
         gapRows_ = rows;
     }
     for (int i = 0; i < chart_->graphCount(); ++i)
-        if (auto* g = dynamic_cast<EnvelopeGraph*>(chart_->graph(i))) g->dataGrew(gapSeconds_);
+        if (auto* g = dynamic_cast<EnvelopeGraph*>(chart_->graph(i))) {
+            g->dataGrew(gapSeconds_);
+            g->flagsChanged();
+        }
     const QCPRange after = fullRange();
     if (whole) {
         setRange(after.lower, after.upper);
@@ -219,7 +222,42 @@ void DeploymentChart::setChannels(const QList<int>& channels)
         laneLabels_.append(label);
     }
     for (QCPAxisRect* rect : std::as_const(rects_)) rect->setRangeZoomAxes({rect->axis(QCPAxis::atBottom)}, {});
+    giveFlags();
     redraw();
+}
+
+void DeploymentChart::setFlags(const DeploymentFlags* flags)
+{
+    flags_ = flags;
+    giveFlags();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DeploymentChart::giveFlags()
+{
+    for (int j = 0; j < channels_.size() && j < chart_->graphCount(); ++j) {
+        auto* g = dynamic_cast<ChannelGraph*>(chart_->graph(j));
+        if (!g) continue;
+        const int c = channels_[j];
+        g->setFlagsShown(flagsShown_);
+        if (flags_ && c < flags_->channelCount())
+            g->setFlagSource({&data_->times, &data_->values[size_t(c)], &flags_->aggregate(c), &flags_->levels(c)});
+        else
+            g->clearFlagSource();
+    }
+}
+
+void DeploymentChart::flagsChanged()
+{
+    giveFlags();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DeploymentChart::setFlagsShown(bool shown)
+{
+    flagsShown_ = shown;
+    giveFlags();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void DeploymentChart::setRange(double from, double to) { chart_->xAxis->setRange(from, to); }
@@ -342,15 +380,22 @@ QString DeploymentChart::readout(const Column& column) const
                readoutTime(b, sameDay ? QStringLiteral("HH:mm:ss.zzz") : full) +
                QStringLiteral(" (%1 samples)").arg(last - first);
     }
+    const bool flagged = flags_ && flags_->rows() == d.times.size();
     for (int c = 0; c < d.channelCount(); ++c) {
         QString value;
+        if (flagged && c < flags_->channelCount()) {
+            // One sample says its flag, an operator's "good" too; a span its worst sample's.
+            const WorstFlag w = last - first == 1 ? WorstFlag{1, first} : flags_->levels(c).worst(first, last);
+            const QString said = w.any() ? flags_->text(c, w.row) : QString();
+            if (!said.isEmpty()) value = QLatin1Char(' ') + said;
+        }
         if (last - first == 1) {
-            value = readoutValue(d.values[size_t(c)][first]);
+            value.prepend(readoutValue(d.values[size_t(c)][first]));
         } else {
             const MinMax m = levels_[size_t(c)]->range(first, last);
-            value = m.empty()        ? QStringLiteral("-")
-                    : m.min == m.max ? readoutValue(m.min)
-                                     : readoutValue(m.min) + QStringLiteral(" … ") + readoutValue(m.max);
+            value.prepend(m.empty()        ? QStringLiteral("-")
+                          : m.min == m.max ? readoutValue(m.min)
+                                           : readoutValue(m.min) + QStringLiteral(" … ") + readoutValue(m.max));
         }
         text += QStringLiteral("   ") + d.title(c) + QLatin1Char(' ') + value;
     }

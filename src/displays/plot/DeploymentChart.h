@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datafiles/DeploymentData.h"
+#include "displays/DeploymentFlags.h"
 #include "displays/MinMaxLevels.h"
 #include "displays/plot/ChartLook.h"
 
@@ -54,6 +55,15 @@ public:
     // whole series. (A series whose times went backwards was copied in time order when the
     // chart was made: its growth does not reach the chart.)
     void dataGrew();
+    // The quality flags of the data's channels (they must outlive the chart, or be replaced
+    // first): each drawn channel marks its suspect and failed samples, and the readout names
+    // the flags. None: no marks, a readout of values alone.
+    void setFlags(const DeploymentFlags* flags);
+    const DeploymentFlags* flags() const { return flags_; }
+    // The flags changed in place (checked again, an override, grown): the marks are made again.
+    void flagsChanged();
+    void setFlagsShown(bool shown);
+    bool flagsShown() const { return flagsShown_; }
     // Said in the chart body while there are no rows; empty when there are.
     QString emptyNotice() const;
     // The extremes of a channel's samples between two times.
@@ -87,8 +97,9 @@ public:
     };
     Snap snapAt(double x, int reach = 4) const;
     // The readout of a column: its time (the span when it holds several samples, and their
-    // number) and every channel's sample, or smallest and largest sample; a column without
-    // samples reads out the nearest sample.
+    // number) and every channel's sample, or smallest and largest sample, each with the worst
+    // flag among them where one is suspect or failed and what set it; a column without samples
+    // reads out the nearest sample.
     QString readout(const Column& column) const;
     // The cursor: a line at time `at` down every plotting area, and a ring on the sample of
     // drawn channel `channel` (index into channels(), -1 for none) at `value`. Gone when the
@@ -106,6 +117,9 @@ private:
     QList<int> channels_;
     void clearChannels();
     void addLane(int index);
+    void giveFlags();
+    const DeploymentFlags* flags_ = nullptr;
+    bool flagsShown_ = true;
 
     QList<QCPAxis*> axes_;
     QList<QCPAxisRect*> rects_;

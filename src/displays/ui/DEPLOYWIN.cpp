@@ -17,6 +17,7 @@
 #include "displays/plot/EnvelopeGraph.h"
 #include "displays/ui/ChartFileActions.h"
 #include "displays/ui/DisplayPlacement.h"
+#include "qc/QcThresholds.h"
 
 namespace kvr::ui {
 
@@ -120,6 +121,12 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
         connect(a, &QAction::toggled, this, [this, k](bool on) { guard([&] { setChannel(k, on); }); });
         ChannelActions.append(a);
     }
+    ChartActionFlags1 = popup_->addAction(QStringLiteral("&Flags"));
+    ChartActionFlags1->setObjectName(QStringLiteral("ChartActionFlags1"));
+    ChartActionFlags1->setStatusTip(QStringLiteral("Marks on suspect and failed samples"));
+    ChartActionFlags1->setCheckable(true);
+    ChartActionFlags1->setChecked(true);
+    connect(ChartActionFlags1, &QAction::toggled, this, [this](bool on) { setFlagsShown(on); });
     QMenu* chartMenu = popup_->addMenu(QStringLiteral("Chart"));
     auto* arrangement = new QActionGroup(this);
     ChartActionLanes1 = chartMenu->addAction(QStringLiteral("&Lanes"));
@@ -145,7 +152,39 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup_->popup(Chart1->mapToGlobal(pos)); });
+    refreshFlags();
     drawOverview();
+}
+
+void TMDIDeployment::refreshFlags()
+{
+    const DeploymentData& d = plot_->data();
+    std::vector<qc::ChannelThresholds> limits;
+    std::vector<qc::Override> overrides;
+    QStringList problems;
+    try {
+        limits = qc::loadThresholds(d.captions);
+    } catch (const Error& e) {
+        problems << e.text();
+    }
+    try {
+        overrides = qc::readOverrides(d.fileName).overrides;
+    } catch (const Error& e) {
+        problems << e.text();
+    }
+    flags_.compute(d, std::move(limits), std::move(overrides));
+    plot_->setFlags(&flags_);
+    if (!problems.isEmpty()) host().setStatus(0, problems.join(QStringLiteral("; ")));
+    if (plot_->cursorShown()) moveCursor(cursorAt_);
+}
+
+void TMDIDeployment::setFlagsShown(bool shown)
+{
+    plot_->setFlagsShown(shown);
+    if (ChartActionFlags1->isChecked() != shown) {
+        const QSignalBlocker block(ChartActionFlags1);
+        ChartActionFlags1->setChecked(shown);
+    }
 }
 
 ChildWindowInfo TMDIDeployment::windowInfo() const
@@ -156,6 +195,7 @@ ChildWindowInfo TMDIDeployment::windowInfo() const
     info.layout.ActionFlag = channelMask();
     info.filePath = plot_->data().fileName;
     info.overlay = plot_->arrangement() == DeploymentChart::Arrangement::Overlay;
+    info.layout.ShowFlags = plot_->flagsShown();
     return info;
 }
 
@@ -251,6 +291,7 @@ void TMDIDeployment::followData()
 {
     // Told ten times a second, also while no rows come.
     if (plot_->data().rowCount() == overviewRows_) return;
+    flags_.grow(plot_->data());
     plot_->dataGrew();
     drawOverview();
     // A cursor in view reads out its column again: it may have gained samples, or a spike
@@ -312,6 +353,7 @@ TMDIDeployment* openOn(Frame& frame, const DisplayPlacement& placement, std::sha
     if (placeDisplayWindow(sub, placement)) sub->resize(800, 480);
     frame.showChild(sub);
     w->setArrangement(arrangement);
+    if (placement.layout) w->setFlagsShown(placement.layout->ShowFlags);
     for (int k = 0; k < data->channelCount(); ++k)
         if (mask == -1 || (k < 31 && (mask & (1 << k)))) w->ChannelActions[k]->setChecked(true);
     return w;

@@ -30,6 +30,7 @@ public:
     QAction* ChartActionOverlay1 = nullptr;
     QAction* ChartActionCopy1 = nullptr;
     QAction* ChartActionSave1 = nullptr;
+    QAction* ChartActionFlags1 = nullptr;  // "Flags": the marks of suspect and failed samples
 
     // Ticks channel k (0-based) on or off and draws again.
     void setChannel(int k, bool on);
@@ -45,6 +46,13 @@ public:
     // follows the end as it does, the overview strip shows the whole series again, and a
     // cursor reads out its column anew. Costs the new rows and the drawing, not the series.
     void followData();
+    // Checks the data again against Setup/qc.ini and the operator's overrides kept beside the
+    // file, and draws the marks and the readout anew (after an override was made or undone).
+    // A limits or overrides file that cannot be read flags nothing and says so in the status bar.
+    void refreshFlags();
+    const DeploymentFlags& flags() const { return flags_; }
+    // The marks shown or hidden, as the "Flags" entry toggles them; the window stores the choice.
+    void setFlagsShown(bool shown);
 
 protected:
     // Arrows pan by a tenth of the view, + and - zoom about the pointer, Home shows the whole
@@ -56,6 +64,8 @@ private:
     void drawOverview();
     void showViewInOverview();
 
+    // Before the chart, which draws from it, so that it outlives the chart.
+    DeploymentFlags flags_;
     std::unique_ptr<DeploymentChart> plot_;
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;

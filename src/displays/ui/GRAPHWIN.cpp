@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "core/AppState.h"
 #include "core/Error.h"
@@ -14,6 +15,7 @@
 #include "displays/GraphData.h"
 #include "displays/MinMaxLevels.h"
 #include "displays/TimeAxis.h"
+#include "displays/plot/ChannelGraph.h"
 #include "displays/plot/ChartLook.h"
 #include "displays/plot/ChartPicture.h"
 #include "displays/plot/QCustomPlotInclude.h"
@@ -95,6 +97,7 @@ ChildWindowInfo TMDIGraph::windowInfo() const
     info.kind = ChildWindowInfo::Graph;
     info.screenNumber = ScreenNumber;
     info.layout = mainWindowFontLayout();
+    info.layout.ShowFlags = flagsShown();
     return info;
 }
 
@@ -139,6 +142,7 @@ void TMDIGraph::RebuildDisplay()
     DataUpdateFlag = mask() >= 1 ? 1 : 0;
 
     Chart1->clearGraphs();
+    seriesFlags_.clear();
     for (QCPAxis* a : std::as_const(axes_)) Chart1->axisRect()->removeAxis(a);
     axes_.clear();
     fixedAxes_.clear();
@@ -185,8 +189,55 @@ void TMDIGraph::followBuffer()
         if (!fixedAxes_.contains(g->valueAxis())) g->rescaleValueAxis(false, false);
     }
     Chart1->xAxis->rescale(false);
+    followFlags(keys, sorted);
     showWhetherEmpty();
     replotLater();
+}
+
+void TMDIGraph::followFlags(const QVector<double>& keys, bool sorted)
+{
+    const QList<int> slots = choice().ticked();
+    const int series = int(qMin<qsizetype>(slots.size(), Chart1->graphCount()));
+    if (!flagsShown() || series == 0) {
+        for (int j = 0; j < Chart1->graphCount(); ++j)
+            if (auto* g = dynamic_cast<ChannelGraph*>(Chart1->graph(j))) g->clearFlagSource();
+        seriesFlags_.clear();
+        return;
+    }
+    const SampleBuffer& buffer = state().Samples;
+    const std::vector<qc::ChannelFlags>& flags = bufferFlags_.check(buffer, slots.last() + 1, state().ChannelNames);
+    // The marks find their columns by time: rows out of time order are taken in time order.
+    std::vector<int> order(size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (!sorted) std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    seriesFlags_.resize(size_t(series));
+    for (int j = 0; j < series; ++j) {
+        auto& f = seriesFlags_[size_t(j)];
+        if (!f) f = std::make_unique<SeriesFlags>();
+        const size_t channel = size_t(slots[j]);
+        const std::vector<quint8>* aggregate = channel < flags.size() ? &flags[channel].aggregate : nullptr;
+        f->times.resize(order.size());
+        f->values.resize(order.size());
+        f->flags.assign(order.size(), quint8(qc::NotEvaluated));
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int row = order[i];
+            f->times[i] = keys[row];
+            f->values[i] = graphValue(buffer.value(slots[j], row));
+            if (aggregate && size_t(row) < aggregate->size()) f->flags[i] = (*aggregate)[size_t(row)];
+        }
+        if (!f->levels) f->levels = std::make_unique<FlagLevels>(f->flags);
+        f->levels->update(0);
+        if (auto* g = dynamic_cast<ChannelGraph*>(Chart1->graph(j))) {
+            g->setFlagsShown(true);
+            g->setFlagSource({&f->times, &f->values, &f->flags, f->levels.get()});
+        }
+    }
+}
+
+void TMDIGraph::flagsToggled()
+{
+    if (DataUpdateFlag != 1) return;
+    followBuffer();
 }
 
 bool TMDIGraph::isDateTimeAxis(QCPAxis* axis) const
@@ -225,6 +276,7 @@ TMDIGraph* openGraphWindow(Frame& frame, const DisplayPlacement& placement, TCha
     auto* w = new TMDIGraph(frame, scaleDlg);
     QMdiSubWindow* sub = frame.addChild(w);
     placeDisplayWindow(sub, placement);  // before it shows, as a scroll window; only the geometry
+    if (placement.layout) w->setFlagsShown(placement.layout->ShowFlags);
     frame.showChild(sub);
     w->startUp(placement.channels());
     return w;

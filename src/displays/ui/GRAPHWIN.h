@@ -1,5 +1,10 @@
 #pragma once
 #include <QSet>
+#include <memory>
+#include <vector>
+
+#include "displays/FlagLevels.h"
+#include "displays/QcDisplay.h"
 
 #include "displays/ui/SensorWindow.h"
 
@@ -47,8 +52,17 @@ public:
 protected:
     void RebuildDisplay() override;
     void restoreFinished() override;
+    void flagsToggled() override;
 
 private:
+    // The shown channels' samples in time order with their aggregate flags, from which each
+    // series marks its suspect and failed samples.
+    struct SeriesFlags {
+        std::vector<double> times, values;
+        std::vector<quint8> flags;
+        std::unique_ptr<FlagLevels> levels;
+    };
+    void followFlags(const QVector<double>& keys, bool sorted);
     bool isDateTimeAxis(QCPAxis* axis) const;
     void replotLater();
     // Shows the notice, and hides the time labels, while there is nothing to draw.
@@ -61,6 +75,8 @@ private:
     QSet<QCPAxis*> fixedAxes_;
     QCPItemText* noData_ = nullptr;
     TChartScaleDlg* scaleDlg_ = nullptr;
+    BufferFlags bufferFlags_;
+    std::vector<std::unique_ptr<SeriesFlags>> seriesFlags_;
 };
 
 // OpenGraph1Execute: creates, places, numbers and fills a graph window.

@@ -15,6 +15,7 @@
 #include "core/ui/VclColor.h"
 #include "displays/ColumnSizes.h"
 #include "displays/Contrast.h"
+#include "displays/QcDisplay.h"
 #include "displays/ui/DisplayPlacement.h"
 
 namespace kvr::ui {
@@ -37,10 +38,39 @@ public:
     {
         return parent.isValid() ? 0 : table_.columnCount();
     }
+    // The grid's own colours, which a flagged cell's colours are chosen against.
+    void setGridColours(const QColor& background, const QColor& text)
+    {
+        background_ = {background.red(), background.green(), background.blue()};
+        text_ = {text.red(), text.green(), text.blue()};
+        if (rowCount() > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                               {Qt::BackgroundRole, Qt::ForegroundRole});
+    }
+    std::optional<CellColours> cellColours(int row, int column) const
+    {
+        const quint8 flag = table_.flag(row, column);
+        return flag ? flagCellColours(flag, background_, text_) : std::nullopt;
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
-        return table_.cell(index.row(), index.column());
+        if (!index.isValid()) return {};
+        switch (role) {
+            case Qt::DisplayRole: return table_.cell(index.row(), index.column());
+            case Qt::BackgroundRole:
+            case Qt::ForegroundRole: {
+                const std::optional<CellColours> c = cellColours(index.row(), index.column());
+                if (!c) return {};
+                const Rgb rgb = role == Qt::BackgroundRole ? c->background : c->text;
+                return QBrush(QColor(rgb.r, rgb.g, rgb.b));
+            }
+            case Qt::ToolTipRole: {
+                const QString said = table_.flagText(index.row(), index.column());
+                return said.isEmpty() ? QVariant() : QVariant(said);
+            }
+        }
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -52,6 +82,8 @@ public:
 
 private:
     ScrollTable table_;
+    Rgb background_{255, 255, 255};
+    Rgb text_{0, 0, 0};
 };
 
 namespace {
@@ -108,6 +140,7 @@ TMDIScroll::TMDIScroll(Frame& frame) : gridColor_(clWindow), fontColor_(clWindow
     pal.setColor(QPalette::Base, toQColor(gridColor_));
     pal.setColor(QPalette::Text, toQColor(fontColor_));
     AdvStringGrid1->setPalette(pal);
+    model_->setGridColours(toQColor(gridColor_), toQColor(fontColor_));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,6 +223,7 @@ ChildWindowInfo TMDIScroll::windowInfo() const
     info.layout.FontColor = fontColor_;
     info.layout.FontSize = f.pointSize();
     info.layout.FontStyle = fontStyleBits(f);
+    info.layout.ShowFlags = flagsShown();
     return info;
 }
 
@@ -262,7 +296,7 @@ void TMDIScroll::RebuildDisplay()
 void TMDIScroll::InitialUpdate()
 {
     if (DataUpdateFlag == 1) {
-        model_->setTable(ScrollTable::filled(state().Samples, choice().ticked()));
+        fill();
         applyWidths();
     }
     host().processMessages();
@@ -270,8 +304,37 @@ void TMDIScroll::InitialUpdate()
 
 void TMDIScroll::followBuffer()
 {
-    if (DataUpdateFlag == 1) model_->setTable(ScrollTable::filled(state().Samples, choice().ticked()));
+    if (DataUpdateFlag == 1) fill();
 }
+
+void TMDIScroll::fill()
+{
+    const QList<int> slots = choice().ticked();
+    static const std::vector<qc::ChannelFlags> none;
+    const auto& s = state();
+    const std::vector<qc::ChannelFlags>& flags =
+        flagsShown() && !slots.isEmpty() ? bufferFlags_.check(s.Samples, slots.last() + 1, s.ChannelNames) : none;
+    model_->setTable(ScrollTable::filled(s.Samples, slots, flags));
+}
+
+void TMDIScroll::flagsToggled()
+{
+    if (DataUpdateFlag == 1) fill();
+}
+
+QColor TMDIScroll::CellColor(int col, int row) const
+{
+    const std::optional<CellColours> c = model_->cellColours(row - 1, col);
+    return c ? QColor(c->background.r, c->background.g, c->background.b) : toQColor(gridColor_);
+}
+
+QColor TMDIScroll::CellTextColor(int col, int row) const
+{
+    const std::optional<CellColours> c = model_->cellColours(row - 1, col);
+    return c ? QColor(c->text.r, c->text.g, c->text.b) : toQColor(fontColor_);
+}
+
+QString TMDIScroll::CellFlagText(int col, int row) const { return model_->table().flagText(row - 1, col); }
 
 void TMDIScroll::applyLayout(const WindowLayout& layout)
 {
@@ -285,6 +348,7 @@ void TMDIScroll::applyLayout(const WindowLayout& layout)
     pal.setColor(QPalette::Base, toQColor(gridColor_));
     pal.setColor(QPalette::Text, toQColor(fontColor_));
     AdvStringGrid1->setPalette(pal);
+    model_->setGridColours(toQColor(gridColor_), toQColor(fontColor_));
     // Rows keep their height unless the saved font would not fit in it.
     setRowHeight(qMax(defaultRowHeight, QFontMetrics(f).height() + 2));
     QHeaderView* header = AdvStringGrid1->horizontalHeader();
@@ -306,6 +370,7 @@ void TMDIScroll::setTextColour(const QColor& color)
     QPalette pal = AdvStringGrid1->palette();
     pal.setColor(QPalette::Text, color);
     AdvStringGrid1->setPalette(pal);
+    model_->setGridColours(toQColor(gridColor_), color);
 }
 
 void TMDIScroll::TextColorSelect1Accept(const QColor& color) { setTextColour(color); }
@@ -333,6 +398,7 @@ void TMDIScroll::ColorSelect1Accept(const QColor& color)
     QPalette pal = AdvStringGrid1->palette();
     pal.setColor(QPalette::Base, color);
     AdvStringGrid1->setPalette(pal);
+    model_->setGridColours(color, toQColor(fontColor_));
     // A background that would swallow the text takes black or white text with it.
     const QColor text = toQColor(fontColor_);
     const Rgb readable =
@@ -374,6 +440,7 @@ TMDIScroll* openScrollWindow(Frame& frame, const DisplayPlacement& placement)
     // Placed before it shows: in a work area whose windows are maximised it shows maximised,
     // and this is the size it is restored to.
     if (!placeDisplayWindow(sub, placement)) w->applyLayout(*placement.layout);
+    if (placement.layout) w->setFlagsShown(placement.layout->ShowFlags);
     frame.showChild(sub);
     w->startUp(placement.channels());
     return w;

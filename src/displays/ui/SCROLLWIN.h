@@ -1,6 +1,7 @@
 #pragma once
 #include <QTableView>
 
+#include "displays/QcDisplay.h"
 #include "displays/ScrollTable.h"
 #include "displays/ui/SensorWindow.h"
 
@@ -29,6 +30,11 @@ public:
     int ColCount() const;
     QString Cells(int col, int row) const;
     int ColWidth(int col) const;
+    // A cell's colours as drawn: its flag's where its value is suspect, failed or missing (and
+    // flags are shown), the grid's otherwise; and what its tool tip says of its flag.
+    QColor CellColor(int col, int row) const;
+    QColor CellTextColor(int col, int row) const;
+    QString CellFlagText(int col, int row) const;
 
     // Fills the table from the whole buffer (when a channel is switched on).
     void InitialUpdate();
@@ -47,8 +53,11 @@ protected:
     void RebuildDisplay() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void flagsToggled() override;
 
 private:
+    // The table from the buffer, with the shown channels' flags while they are shown.
+    void fill();
     void applyWidths();
     // Columns widened, never narrowed, to what the current font needs.
     void growColumnsToFont();
@@ -65,6 +74,7 @@ private:
     qint32 gridColor_;
     qint32 fontColor_;
     quint8 fontCharset_ = 1;
+    BufferFlags bufferFlags_;
 };
 
 // OpenScroll1Execute: creates, places, numbers and fills a scroll window.

@@ -32,8 +32,18 @@ SensorWindow::SensorWindow(QWidget* parent) : QWidget(parent)
         lists[(k - 1) / 10]->addAction(a);
         actions_[size_t(k - 1)] = a;
     }
+    ShowFlags1 = PopupActionBar1->addAction(QStringLiteral("&Flags"));
+    ShowFlags1->setObjectName(QStringLiteral("ShowFlags1"));
+    ShowFlags1->setStatusTip(QStringLiteral("Quality flags of suspect and failed samples"));
+    ShowFlags1->setCheckable(true);
+    ShowFlags1->setChecked(true);
+    connect(ShowFlags1, &QAction::toggled, this, [this] { guard([this] { flagsToggled(); }); });
     FormShow();
 }
+
+bool SensorWindow::flagsShown() const { return ShowFlags1->isChecked(); }
+
+void SensorWindow::setFlagsShown(bool shown) { ShowFlags1->setChecked(shown); }
 
 void SensorWindow::FormShow()
 {

@@ -23,6 +23,11 @@ public:
     QMenu* SensorList11 = nullptr;
     QMenu* SensorList21 = nullptr;
     QMenu* SensorList31 = nullptr;
+    // "Flags": the quality flags of the shown channels (checked: shown), stored with the window.
+    QAction* ShowFlags1 = nullptr;
+    bool flagsShown() const;
+    // Checks or clears the entry and shows or hides the flags.
+    void setFlagsShown(bool shown);
 
     const std::array<qint32, ChannelSlots>& DataNumberArray() const { return choice_.DataNumberArray; }
     qint32 DataUpdateFlag = 0;
@@ -48,6 +53,8 @@ protected:
     virtual void RebuildDisplay() = 0;
     // Called once after the restored channels are on, so a restore of n channels draws once.
     virtual void restoreFinished() {}
+    // The "Flags" entry changed: the window shows or hides its flags.
+    virtual void flagsToggled() = 0;
     bool restoring() const { return restoring_; }
     const ChannelChoice& choice() const { return choice_; }
     void popup(QWidget* from, const QPoint& pos);

@@ -1,0 +1,115 @@
+#include "displays/DeploymentFlags.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "datafiles/DeploymentData.h"
+#include "displays/QcDisplay.h"
+
+namespace kvr {
+
+namespace {
+bool namesChannel(const std::vector<qc::Override>& overrides, const QString& caption)
+{
+    return std::any_of(overrides.begin(), overrides.end(),
+                       [&](const qc::Override& o) { return o.channels.contains(caption, Qt::CaseInsensitive); });
+}
+}  // namespace
+
+void DeploymentFlags::noteValues(Channel& ch, const std::vector<double>& values, size_t from)
+{
+    for (size_t i = from; i < values.size(); ++i) {
+        if (std::isnan(values[i])) continue;
+        ch.valueBefore = ch.lastValue;
+        ch.lastValue = qsizetype(i);
+    }
+}
+
+void DeploymentFlags::compute(const DeploymentData& data, std::vector<qc::ChannelThresholds> limits,
+                              std::vector<qc::Override> overrides)
+{
+    limits_ = std::move(limits);
+    overrides_ = std::move(overrides);
+    std::vector<qc::ChannelFlags> all = qc::flagDeployment(data, limits_, overrides_);
+    channels_.clear();
+    rows_ = data.times.size();
+    for (int k = 0; k < data.channelCount(); ++k) {
+        auto ch = std::make_unique<Channel>();
+        ch->flags = std::move(all[size_t(k)]);
+        // Which override set a row: applied again, they set the same flags and say so.
+        if (namesChannel(overrides_, data.captions[k]))
+            ch->byOverride = qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_,
+                                                ch->flags.aggregate);
+        ch->levels = std::make_unique<FlagLevels>(ch->flags.aggregate);
+        noteValues(*ch, data.values[size_t(k)], 0);
+        channels_.push_back(std::move(ch));
+    }
+}
+
+void DeploymentFlags::grow(const DeploymentData& data)
+{
+    const size_t n = data.times.size();
+    if (n < rows_ || int(channels_.size()) != data.channelCount()) {
+        compute(data, limits_, overrides_);
+        return;
+    }
+    if (n == rows_) return;
+    const std::vector<double>& times = data.times;
+    // The last row before grows a right neighbour: its spike is checked again.
+    const size_t redo = rows_ > 0 ? rows_ - 1 : 0;
+    const qc::Thresholds none;
+    for (int k = 0; k < data.channelCount(); ++k) {
+        Channel& ch = *channels_[size_t(k)];
+        const std::vector<double>& values = data.values[size_t(k)];
+        const bool usable = size_t(k) < limits_.size() && limits_[size_t(k)].problem.isEmpty();
+        const qc::Thresholds& limits = usable ? limits_[size_t(k)].limits : none;
+        // Where the check starts so that every row from `redo` on is flagged as over the whole
+        // file: its left neighbour, the value the rate of change of `redo` compares with, and
+        // a sample before the longest flat line window of `redo`.
+        size_t start = redo > 0 ? redo - 1 : 0;
+        const qsizetype previous = ch.lastValue >= 0 && size_t(ch.lastValue) < redo ? ch.lastValue : ch.valueBefore;
+        if (previous >= 0) start = std::min(start, size_t(previous));
+        const double window = std::max(limits.flatLine.suspectSeconds.value_or(0), limits.flatLine.failSeconds.value_or(0));
+        if (limits.flatLine.set() && window > 0) {
+            const auto at = std::lower_bound(times.begin(), times.begin() + std::ptrdiff_t(redo), times[redo] - window);
+            start = std::min(start, size_t(std::max<std::ptrdiff_t>(0, at - times.begin() - 1)));
+        }
+        const std::span<const double> t(times.data() + start, n - start);
+        const std::span<const double> v(values.data() + start, n - start);
+        qc::ChannelFlags tail = qc::checkColumn(v, t, limits);
+        std::vector<int> by;
+        if (namesChannel(overrides_, data.captions[k]))
+            by = qc::applyOverrides(t, v, data.captions[k], overrides_, tail.aggregate);
+        const size_t skip = redo - start;
+        auto take = [&](std::vector<quint8>& into, const std::vector<quint8>& from) {
+            into.resize(n);
+            std::copy(from.begin() + std::ptrdiff_t(skip), from.end(), into.begin() + std::ptrdiff_t(redo));
+        };
+        for (size_t test = 0; test < ch.flags.tests.size(); ++test) take(ch.flags.tests[test], tail.tests[test]);
+        take(ch.flags.aggregate, tail.aggregate);
+        if (!by.empty()) {
+            ch.byOverride.resize(n, -1);
+            std::copy(by.begin() + std::ptrdiff_t(skip), by.end(), ch.byOverride.begin() + std::ptrdiff_t(redo));
+        }
+        ch.levels->update(redo);
+        noteValues(ch, values, rows_);
+    }
+    rows_ = n;
+}
+
+int DeploymentFlags::overrideAt(int channel, size_t row) const
+{
+    if (channel < 0 || channel >= channelCount()) return -1;
+    const std::vector<int>& by = channels_[size_t(channel)]->byOverride;
+    return row < by.size() ? by[row] : -1;
+}
+
+QString DeploymentFlags::text(int channel, size_t row) const
+{
+    if (channel < 0 || channel >= channelCount()) return QString();
+    const int o = overrideAt(channel, row);
+    if (o >= 0 && size_t(o) < overrides_.size()) return overrideText(overrides_[size_t(o)]);
+    return flagText(flags(channel), row);
+}
+
+}  // namespace kvr
