@@ -135,7 +135,8 @@ const CommandHelp commands[] = {
      "and for the aggregate, a tab-separated line: how many values passed, were not evaluated, are\n"
      "suspect, failed and are missing, and the UTC times of the first failures. Flags: 1 pass,\n"
      "2 not evaluated, 3 suspect, 4 fail, 9 missing. Limits that cannot be used are named on\n"
-     "standard error and their channel is not evaluated.\n",
+     "standard error and their channel is not evaluated. Ranges an operator flagged by hand (kept\n"
+     "in FILE.flags.txt) take their flag in the aggregate.\n",
      qcOptions,
      {1, "-", StrayWord::Unexpected}},
     {"ports",

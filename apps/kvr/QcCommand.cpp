@@ -8,6 +8,7 @@
 #include "datafiles/DeploymentData.h"
 #include "export/DeploymentExport.h"
 #include "qc/QcColumns.h"
+#include "qc/QcOverrides.h"
 
 namespace {
 // Enough first failures to find them in the file; the counts say how many there are.
@@ -52,9 +53,13 @@ int cmdQc(const QStringList& args)
                          kvr::qc::thresholdsFile().toLocal8Bit().constData(),
                          data.captions[k].toLocal8Bit().constData(),
                          limits[size_t(k)].problem.toLocal8Bit().constData());
+    const kvr::qc::OverridesRead overrides = kvr::qc::readOverrides(*file);
+    for (const QString& problem : overrides.problems)
+        std::fprintf(stderr, "%s: %s; the line is left out\n", kvr::qc::overridesFile(*file).toLocal8Bit().constData(),
+                     problem.toLocal8Bit().constData());
     std::fflush(stderr);
 
-    const std::vector<kvr::qc::ChannelFlags> flags = kvr::qc::checkDeployment(data, limits);
+    const std::vector<kvr::qc::ChannelFlags> flags = kvr::qc::flagDeployment(data, limits, overrides.overrides);
     QByteArray out = "channel\ttest\tpass\tnot_evaluated\tsuspect\tfail\tmissing\tfirst_failures\n";
     for (int k = 0; k < data.channelCount(); ++k) {
         const QString channel = data.title(k);

@@ -241,6 +241,26 @@ TEST_F(KvrCommandLine, QcCountsTheFlagsPerChannelAndTest)
         << second.out.toStdString();
     EXPECT_TRUE(after.contains(QStringLiteral("TEMPERATURE;C\tgross range\t0\t6\t0\t0\t0\t")));
     EXPECT_TRUE(after.contains(QStringLiteral("PRESSURE;DBAR\taggregate\t0\t6\t0\t0\t0\t")));
+
+    // The operator judged the three spikes real (a front passing): the aggregate follows the
+    // judgement, the spike test still says what it found, and a damaged line is named.
+    const QString copy = home() + QStringLiteral("/KVR_0915_qc.TXT");
+    ASSERT_TRUE(QFile::copy(file, copy));
+    test::writeFile(copy + QStringLiteral(".flags.txt"),
+                    "who\twhen (UTC)\tfrom\tto\tchannels\tflag\treason\n"
+                    "jsmith\t2026-12-13T22:40:05Z\t2023-02-01 12:00:02.000\t2023-02-01 12:00:04.000\t"
+                    "TEMPERATURE\tgood\ta front passed the mooring\n"
+                    "jsmith\t2026-12-13T22:41:00Z\t2023-02-01 12:00:02.000\tTEMPERATURE\tbad\n");
+    const KvrRun third = kvr({QStringLiteral("qc"), copy});
+    ASSERT_EQ(third.exitCode, 0) << third.err.toStdString();
+    EXPECT_TRUE(third.err.contains(copy + QStringLiteral(".flags.txt: line 3: 5 fields where 7 belong; the line is "
+                                                         "left out\n")))
+        << third.err.toStdString();
+    const QStringList judged = third.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(judged.contains(QStringLiteral("TEMPERATURE;C\taggregate\t3\t2\t1\t0\t0\t")))
+        << third.out.toStdString();
+    EXPECT_TRUE(judged.contains(QStringLiteral(
+        "TEMPERATURE;C\tspike\t0\t2\t1\t3\t0\t2023-02-01T12:00:02Z,2023-02-01T12:00:03Z,2023-02-01T12:00:04Z")));
 }
 
 }  // namespace
