@@ -118,7 +118,8 @@ void readSettings(SettingsReadMode mode)
         p.Width = ini.readInteger(section, numbered("Form Width ", k), 320);
         s.PendingLayoutFile = storedFileName(ini.readString(section, numbered("Form File ", k), QString()));
         s.PendingLayoutOverlay = ini.readString(section, numbered("Form Chart ", k), QString()) == overlayText;
-        p.ShowFlags = ini.readString(section, numbered("Form Flags ", k), flagsOnText).compare(flagsOffText, Qt::CaseInsensitive) != 0;
+        p.ShowFlags = ini.readString(section, numbered("Form Flags ", k), flagsOnText)
+                          .compare(flagsOffText, Qt::CaseInsensitive) != 0;
         host().openWindowByName(p.Style);
     }
 }

@@ -31,18 +31,24 @@ void DeploymentFlags::compute(const DeploymentData& data, std::vector<qc::Channe
     limits_ = std::move(limits);
     overrides_ = std::move(overrides);
     std::vector<qc::ChannelFlags> all = qc::flagDeployment(data, limits_, overrides_);
-    channels_.clear();
+    // The channels stay where they are, so that the chart's marks may keep reading them.
+    if (channels_.size() != size_t(data.channelCount())) channels_.clear();
     rows_ = data.times.size();
     for (int k = 0; k < data.channelCount(); ++k) {
-        auto ch = std::make_unique<Channel>();
+        if (channels_.size() == size_t(k)) channels_.push_back(std::make_unique<Channel>());
+        Channel* ch = channels_[size_t(k)].get();
         ch->flags = std::move(all[size_t(k)]);
+        ch->byOverride.clear();
+        ch->lastValue = ch->valueBefore = -1;
         // Which override set a row: applied again, they set the same flags and say so.
         if (namesChannel(overrides_, data.captions[k]))
             ch->byOverride = qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_,
                                                 ch->flags.aggregate);
-        ch->levels = std::make_unique<FlagLevels>(ch->flags.aggregate);
+        if (ch->levels)
+            ch->levels->update(0);
+        else
+            ch->levels = std::make_unique<FlagLevels>(ch->flags.aggregate);
         noteValues(*ch, data.values[size_t(k)], 0);
-        channels_.push_back(std::move(ch));
     }
 }
 
@@ -69,7 +75,8 @@ void DeploymentFlags::grow(const DeploymentData& data)
         size_t start = redo > 0 ? redo - 1 : 0;
         const qsizetype previous = ch.lastValue >= 0 && size_t(ch.lastValue) < redo ? ch.lastValue : ch.valueBefore;
         if (previous >= 0) start = std::min(start, size_t(previous));
-        const double window = std::max(limits.flatLine.suspectSeconds.value_or(0), limits.flatLine.failSeconds.value_or(0));
+        const double window =
+            std::max(limits.flatLine.suspectSeconds.value_or(0), limits.flatLine.failSeconds.value_or(0));
         if (limits.flatLine.set() && window > 0) {
             const auto at = std::lower_bound(times.begin(), times.begin() + std::ptrdiff_t(redo), times[redo] - window);
             start = std::min(start, size_t(std::max<std::ptrdiff_t>(0, at - times.begin() - 1)));

@@ -17,7 +17,8 @@ struct DeploymentData;
 class DeploymentFlags {
 public:
     // Every channel of data checked against limits (one per channel, as loadThresholds gives
-    // them for the data's captions), with overrides.
+    // them for the data's captions), with overrides. Checked again, the channels' flags stay
+    // where they were (the chart's graphs read them), unless the number of channels changed.
     void compute(const DeploymentData& data, std::vector<qc::ChannelThresholds> limits,
                  std::vector<qc::Override> overrides);
     // The rows appended to data since compute() or the last grow() (times never going back):

@@ -43,7 +43,7 @@ private:
     int rows_ = 0;  // rows taken from the buffer, oldest first below
     QVector<double> dates_;
     QVector<double> times_;
-    QVector<QVector<QString>> values_;  // [shown channel][row]
+    QVector<QVector<QString>> values_;     // [shown channel][row]
     std::vector<qc::ChannelFlags> flags_;  // [shown channel], empty when the channel has none
 };
 

@@ -67,7 +67,8 @@ QString overridesFile(const QString& dataFile) { return dataFile + QStringLitera
 
 QString overrideTimeText(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc()).toString(TimeFormat);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc())
+        .toString(TimeFormat);
 }
 
 QByteArray overridesText(const QString& dataFile, const std::vector<Override>& overrides)

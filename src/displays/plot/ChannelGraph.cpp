@@ -70,10 +70,12 @@ void ChannelGraph::drawMarks(QCPPainter* painter)
             if (m.flag != flag) continue;
             const QPointF p = coordsToPixels(m.key, m.value);
             if (failed) {
-                const QPointF diamond[] = {{p.x(), p.y() - r}, {p.x() + r, p.y()}, {p.x(), p.y() + r}, {p.x() - r, p.y()}};
+                const QPointF diamond[] = {
+                    {p.x(), p.y() - r}, {p.x() + r, p.y()}, {p.x(), p.y() + r}, {p.x() - r, p.y()}};
                 painter->drawPolygon(diamond, 4);
             } else {
-                const QPointF triangle[] = {{p.x(), p.y() - r}, {p.x() + r, p.y() + r * 0.8}, {p.x() - r, p.y() + r * 0.8}};
+                const QPointF triangle[] = {
+                    {p.x(), p.y() - r}, {p.x() + r, p.y() + r * 0.8}, {p.x() - r, p.y() + r * 0.8}};
                 painter->drawPolygon(triangle, 3);
             }
         }
