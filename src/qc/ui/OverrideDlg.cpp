@@ -52,9 +52,11 @@ TFlagRangeDlg::TFlagRangeDlg(QWidget* parent, const QStringList& captions, const
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(ticked.contains(k) ? Qt::Checked : Qt::Unchecked);
     }
-    // Every channel shows without scrolling.
-    Channels->setMinimumHeight(Channels->sizeHintForRow(0) * int(std::min<qsizetype>(captions.size(), 10)) +
-                               2 * Channels->frameWidth() + 4);
+    // Every channel shows without scrolling (up to ten), and no empty rows below them.
+    const int listHeight = Channels->sizeHintForRow(0) * int(std::clamp<qsizetype>(captions.size(), 1, 10)) +
+                           2 * Channels->frameWidth() + 4;
+    Channels->setMinimumHeight(listHeight);
+    Channels->setMaximumHeight(listHeight);
     Channels->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
     form->addRow(QStringLiteral("Channels:"), Channels);
 

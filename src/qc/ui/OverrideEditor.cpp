@@ -1,6 +1,7 @@
 #include "qc/ui/OverrideEditor.h"
 
 #include <QUndoStack>
+#include <algorithm>
 
 #include "core/ui/KvrApplication.h"
 #include "datafiles/DeploymentData.h"
@@ -68,8 +69,19 @@ bool askOverride(QWidget* parent, OverrideEditor& editor, const DeploymentData& 
                  double from, double to)
 {
     if (to < from) std::swap(from, to);
+    // The range is that of the samples dragged over, so that it reads as the data's times.
     qsizetype rows = 0;
-    for (double t : data.times) rows += t >= from && t <= to;
+    double first = to, last = from;
+    for (double t : data.times)
+        if (t >= from && t <= to) {
+            ++rows;
+            first = std::min(first, t);
+            last = std::max(last, t);
+        }
+    if (rows > 0) {
+        from = first;
+        to = last;
+    }
     TFlagRangeDlg dlg(parent, data.captions, ticked, from, to, rows);
     if (dlg.exec() != QDialog::Accepted) return false;
     editor.add(dlg.result());
