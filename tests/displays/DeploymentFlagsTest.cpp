@@ -96,7 +96,14 @@ TEST_F(DeploymentFlags, ARangeFlaggedWithItsReasonIsKeptUndoneRedoneAndReadAgain
     w->RedoFlag1->trigger();
     EXPECT_EQ(readFile(qc::overridesFile(file)), text);
 
-    // A cancelled dialog keeps nothing.
+    // A range between two samples holds nothing to flag; a cancelled dialog keeps nothing.
+    onDialog<ui::TFlagRangeDlg>([](ui::TFlagRangeDlg* d) {
+        d->Reason->setText(QStringLiteral("anything"));
+        EXPECT_FALSE(d->FlagBtn->isEnabled());
+        EXPECT_EQ(d->Problem->text(), "The range holds no sample: drag over the samples to flag.");
+        d->reject();
+    });
+    w->flagRange(t0 + 10.2, t0 + 10.7);
     onDialog<ui::TFlagRangeDlg>([](ui::TFlagRangeDlg* d) { d->reject(); });
     w->flagRange(t0 + 10, t0 + 20);
     EXPECT_EQ(w->overrides()->overrides().size(), 1u);

@@ -28,7 +28,7 @@ QString operatorName()
 
 TFlagRangeDlg::TFlagRangeDlg(QWidget* parent, const QStringList& captions, const QList<int>& ticked, double from,
                              double to, qsizetype rows)
-    : QDialog(parent), captions_(captions), from_(from), to_(to)
+    : QDialog(parent), captions_(captions), from_(from), to_(to), rows_(rows)
 {
     setObjectName(QStringLiteral("FlagRangeDlg"));
     setWindowTitle(QStringLiteral("Flag Range"));
@@ -124,6 +124,7 @@ qc::Override TFlagRangeDlg::result() const
 void TFlagRangeDlg::check()
 {
     QString problem = qc::overrideProblem(result());
+    if (rows_ == 0) problem = QStringLiteral("The range holds no sample: drag over the samples to flag.");
     if (problem.isEmpty() && Who->text().trimmed().isEmpty()) problem = QStringLiteral("Say who flags the range.");
     Problem->setText(problem);
     Problem->setVisible(!problem.isEmpty());

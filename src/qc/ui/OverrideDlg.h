@@ -16,8 +16,9 @@ class QTableWidget;
 namespace kvr::ui {
 
 // "Flag Range": an operator's judgement of a time range: the channels it holds for (those in
-// view ticked), good, suspect or bad, and why, in the operator's name. "Flag" waits until a
-// channel is ticked and a reason given; what is missing is said under the fields.
+// view ticked), good, suspect or bad, and why, in the operator's name. "Flag" waits until the
+// range holds a sample, a channel is ticked and a reason given; what is missing is said under
+// the fields.
 class TFlagRangeDlg : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ private:
 
     QStringList captions_;
     double from_, to_;
+    qsizetype rows_;
     QButtonGroup* flags_ = nullptr;
 };
 
