@@ -18,6 +18,7 @@
 #include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/DisplayPlacement.h"
 #include "qc/QcOverrides.h"
+#include "qc/ui/OverrideEditor.h"
 #include "support/QcFixture.h"
 
 namespace kvr::test {
@@ -276,8 +277,8 @@ TEST_F(QcWindows, TheDeploymentGraphMarksNamesAndTakesTheOperatorsWord)
     good.to = d.times[size_t(file.failRow()) + 5];
     good.flag = qc::Pass;
     good.reason = "a warm plume, seen by the CTD";
-    qc::writeOverrides(path, {bad, good});
-    w->refreshFlags();
+    ASSERT_TRUE(w->overrides());
+    w->overrides()->change({bad, good}, "two ranges");
     EXPECT_EQ(w->flags().overrideAt(temperatureSlot, 105), 0);
     EXPECT_EQ(agg[105], qc::Fail);
     EXPECT_EQ(agg[size_t(file.failRow())], qc::Pass);
@@ -294,11 +295,24 @@ TEST_F(QcWindows, TheDeploymentGraphMarksNamesAndTakesTheOperatorsWord)
     EXPECT_TRUE(w->Readout->text().contains("TEMPERATURE;C 45 good (operator: a warm plume, seen by the CTD)"))
         << w->Readout->text().toStdString();
 
+    // Undone: the tests' flags again.
+    w->UndoFlag1->trigger();
+    EXPECT_EQ(agg[105], qc::Pass);
+    EXPECT_EQ(agg[size_t(file.failRow())], qc::Fail);
+    EXPECT_EQ(w->flags().overrideAt(temperatureSlot, size_t(file.failRow())), -1);
+    w->moveCursor(d.times[size_t(file.failRow())]);
+    EXPECT_TRUE(w->Readout->text().contains("TEMPERATURE;C 45 fail: gross range, spike"))
+        << w->Readout->text().toStdString();
+    expectTrueDeploymentMarks(w, "undone");
+
     // "Flags" off: no marks, and the readout keeps to the values.
     w->ChartActionFlags1->trigger();
-    expectTrueDeploymentMarks(w, "hidden");
+    w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
     for (int j = 0; j < w->Chart1->graphCount(); ++j)
         EXPECT_TRUE(dynamic_cast<ui::ChannelGraph*>(w->Chart1->graph(j))->marks().empty());
+    w->moveCursor(d.times[size_t(file.failRow())]);
+    EXPECT_TRUE(w->Readout->text().contains("TEMPERATURE;C 45")) << w->Readout->text().toStdString();
+    EXPECT_FALSE(w->Readout->text().contains("fail")) << w->Readout->text().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

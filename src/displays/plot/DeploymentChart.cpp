@@ -380,7 +380,7 @@ QString DeploymentChart::readout(const Column& column) const
                readoutTime(b, sameDay ? QStringLiteral("HH:mm:ss.zzz") : full) +
                QStringLiteral(" (%1 samples)").arg(last - first);
     }
-    const bool flagged = flags_ && flags_->rows() == d.times.size();
+    const bool flagged = flags_ && flagsShown_ && flags_->rows() == d.times.size();
     for (int c = 0; c < d.channelCount(); ++c) {
         QString value;
         if (flagged && c < flags_->channelCount()) {

@@ -97,9 +97,9 @@ public:
     };
     Snap snapAt(double x, int reach = 4) const;
     // The readout of a column: its time (the span when it holds several samples, and their
-    // number) and every channel's sample, or smallest and largest sample, each with the worst
-    // flag among them where one is suspect or failed and what set it; a column without samples
-    // reads out the nearest sample.
+    // number) and every channel's sample, or smallest and largest sample, each with (while the
+    // flags are shown) the worst flag among them where one is suspect or failed and what set
+    // it; a column without samples reads out the nearest sample.
     QString readout(const Column& column) const;
     // The cursor: a line at time `at` down every plotting area, and a ring on the sample of
     // drawn channel `channel` (index into channels(), -1 for none) at `value`. Gone when the

@@ -11,6 +11,7 @@ namespace kvr::ui {
 
 class Frame;
 struct DisplayPlacement;
+class OverrideEditor;
 
 // "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
 // from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
@@ -31,6 +32,17 @@ public:
     QAction* ChartActionCopy1 = nullptr;
     QAction* ChartActionSave1 = nullptr;
     QAction* ChartActionFlags1 = nullptr;  // "Flags": the marks of suspect and failed samples
+    // The operator's judgement: "Flag Range..." (the next drag picks the range; a drag with
+    // Shift held does so at once), "Flags Set by Hand...", and undo and redo of either.
+    QAction* FlagRange1 = nullptr;
+    QAction* FlagList1 = nullptr;
+    QAction* UndoFlag1 = nullptr;
+    QAction* RedoFlag1 = nullptr;
+    // The flags set by hand for the data file; null when they could not be read (the window
+    // said why, and flagging is off).
+    OverrideEditor* overrides() const { return overrides_; }
+    // Asks for a judgement of the range from..to of the ticked channels and keeps it.
+    void flagRange(double from, double to);
 
     // Ticks channel k (0-based) on or off and draws again.
     void setChannel(int k, bool on);
@@ -46,9 +58,9 @@ public:
     // follows the end as it does, the overview strip shows the whole series again, and a
     // cursor reads out its column anew. Costs the new rows and the drawing, not the series.
     void followData();
-    // Checks the data again against Setup/qc.ini and the operator's overrides kept beside the
-    // file, and draws the marks and the readout anew (after an override was made or undone).
-    // A limits or overrides file that cannot be read flags nothing and says so in the status bar.
+    // Checks the data again against Setup/qc.ini and the operator's flags set by hand (as
+    // overrides() holds them), and draws the marks and the readout anew; an override made,
+    // undone or redone does this. Limits that cannot be read flag nothing, said in the status bar.
     void refreshFlags();
     const DeploymentFlags& flags() const { return flags_; }
     // The marks shown or hidden, as the "Flags" entry toggles them; the window stores the choice.
@@ -66,7 +78,11 @@ private:
 
     // Before the chart, which draws from it, so that it outlives the chart.
     DeploymentFlags flags_;
+    void overridesChanged();
+
     std::unique_ptr<DeploymentChart> plot_;
+    OverrideEditor* overrides_ = nullptr;
+    bool pickingRange_ = false;  // the next drag picks a range to flag
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;
     double cursorAt_ = 0;         // where the pointer last put the cursor
