@@ -183,8 +183,11 @@ void WriteIniFile()
         ini.writeInteger(section, numbered("Form Left ", k), p.Left);
         ini.writeInteger(section, numbered("Form Height ", k), p.Height);
         ini.writeInteger(section, numbered("Form Width ", k), p.Width);
-        if (child.kind != ChildWindowInfo::Other)
-            ini.writeString(section, numbered("Form Flags ", k), child.layout.ShowFlags ? flagsOnText : flagsOffText);
+        // Flags shown are the default and leave the display as earlier versions wrote it; a
+        // stored "Off" is turned back.
+        const QString flagsKey = numbered("Form Flags ", k);
+        if (child.kind != ChildWindowInfo::Other && (!child.layout.ShowFlags || ini.valueExists(section, flagsKey)))
+            ini.writeString(section, flagsKey, child.layout.ShowFlags ? flagsOnText : flagsOffText);
         if (child.kind == ChildWindowInfo::Deployment) {
             ini.writeString(section, numbered("Form File ", k), fileNameToStore(child.filePath));
             ini.writeString(section, numbered("Form Chart ", k), child.overlay ? overlayText : lanesText);

@@ -386,12 +386,20 @@ TEST_F(QcWindows, AUserDisplayKeepsTheFlagsChoice)
     // The restored scroll window colours nothing.
     EXPECT_EQ(scroll->CellFlagText(2, tableRow(record.failRow())), "");
 
+    // Shown again and saved: the stored "Off" is turned back.
+    scroll->ShowFlags1->trigger();
+    SaveUserDisplay(1);
+    reload();
+    ASSERT_TRUE(find());
+    EXPECT_TRUE(scroll->flagsShown());
+    EXPECT_FALSE(deployment->plot().flagsShown());
+
     // The same display without the "Form Flags" keys, as an earlier version stored it.
     QFile f(paths::settingsFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray text = f.readAll();
     f.close();
-    ASSERT_TRUE(text.contains("Form Flags 1=Off"));
+    ASSERT_TRUE(text.contains("=Off"));
     text.replace(QByteArray("Form Flags"), QByteArray("Unknown Key"));
     writeFile(paths::settingsFile(), text);
     reload();
