@@ -52,7 +52,7 @@ protected:
     // The scroll table's row of buffer row i (row 0 is the header, newest first).
     int tableRow(int i) const { return record.rows - i; }
 
-    QcRecord record{1200};
+    QcRecord record = QcRecord(1200);
 };
 
 Rgb rgb(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
@@ -216,7 +216,7 @@ void expectTrueDeploymentMarks(ui::TMDIDeployment* w, const char* how)
 
 TEST_F(QcWindows, TheDeploymentGraphMarksNamesAndTakesTheOperatorsWord)
 {
-    const QcRecord file{3000};
+    const QcRecord file(3000);
     const QString path = writeQcDataFile(home(), file);
     ui::TMDIDeployment* w =
         ui::openDeploymentWindow(frame(), ui::DisplayPlacement::byDefault(), path, 1 << temperatureSlot);
@@ -323,7 +323,7 @@ TEST_F(QcWindows, ALiveSeriesIsFlaggedAsItGrows)
     data->captions = {"TEMPERATURE"};
     data->units = {"C"};
     data->values.resize(1);
-    const QcRecord live{900};
+    const QcRecord live(900);
     auto grow = [&](int to) {
         for (int i = int(data->times.size()); i < to; ++i) {
             data->times.push_back(1714982400.0 + i);
@@ -350,7 +350,7 @@ TEST_F(QcWindows, ALiveSeriesIsFlaggedAsItGrows)
 TEST_F(QcWindows, AUserDisplayKeepsTheFlagsChoice)
 {
     fillBuffer();
-    const QString path = writeQcDataFile(home(), QcRecord{600});
+    const QString path = writeQcDataFile(home(), QcRecord(600));
     ui::TMDIScroll* scroll = openScroll(1 << temperatureSlot);
     ui::TMDIGraph* graph = openGraph(1 << temperatureSlot);
     ui::TMDIDeployment* deployment =

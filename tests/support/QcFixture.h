@@ -18,14 +18,22 @@
 namespace kvr::test {
 
 // `rows` temperatures, one a second: 12 degrees with a few hundredths of noise, a spike of 1.2
-// degrees a third of the way (suspect: its neighbours differ by 0.6, which passes), 45 degrees
-// two thirds of the way (fail: above the gross range, and a spike), and ten values missing five
-// sixths of the way.
+// degrees (suspect: its neighbours differ by 0.6, which passes), 45 degrees (fail: above the
+// gross range, and a spike, as are its neighbours) and ten values missing; by default a third,
+// two thirds and five sixths of the way.
 struct QcRecord {
-    int rows = 3000;
-    int spikeRow() const { return rows / 3; }
-    int failRow() const { return 2 * rows / 3; }
-    int gapRow() const { return 5 * rows / 6; }
+    explicit QcRecord(int n = 3000) : rows(n), spike(n / 3), fail(2 * n / 3), gap(5 * n / 6) {}
+    // All three within the last 30 rows, which a scroll window shows first.
+    static QcRecord atTheEnd(int n)
+    {
+        QcRecord r(n);
+        r.spike = n - 30, r.fail = n - 22, r.gap = n - 15;
+        return r;
+    }
+    int rows, spike, fail, gap;
+    int spikeRow() const { return spike; }
+    int failRow() const { return fail; }
+    int gapRow() const { return gap; }
     static constexpr int gapRows = 10;
     double value(int i) const
     {

@@ -59,6 +59,12 @@ void ChannelGraph::drawMarks(QCPPainter* painter)
     const Rgb fail = flagMarkColour(qc::Fail, plot), suspect = flagMarkColour(qc::Suspect, plot);
     const QPen failPen(Qt::white, 1), suspectPen(Qt::black, 1);
     constexpr double r = 5;  // half the mark's height, in pixels
+    // A sample on the edge of the plotting area (an axis fitted to the samples puts the
+    // extremes there) is marked whole: the marks may reach a mark's size beyond the area.
+    const QRect area = keyAxis()->axisRect()->rect();
+    const QRectF centres = QRectF(area).adjusted(-2, -2, 2, 2);
+    painter->save();
+    painter->setClipRect(area.adjusted(-int(r) - 2, -int(r) - 2, int(r) + 2, int(r) + 2));
     painter->setRenderHint(QPainter::Antialiasing, true);
     // Suspect marks first, so that a failed sample's mark is never hidden under one.
     for (const quint8 flag : {quint8(qc::Suspect), quint8(qc::Fail)}) {
@@ -69,6 +75,7 @@ void ChannelGraph::drawMarks(QCPPainter* painter)
         for (const FlagMark& m : marks_) {
             if (m.flag != flag) continue;
             const QPointF p = coordsToPixels(m.key, m.value);
+            if (!centres.contains(p)) continue;
             if (failed) {
                 const QPointF diamond[] = {
                     {p.x(), p.y() - r}, {p.x() + r, p.y()}, {p.x(), p.y() + r}, {p.x() - r, p.y()}};
@@ -80,6 +87,7 @@ void ChannelGraph::drawMarks(QCPPainter* painter)
             }
         }
     }
+    painter->restore();
 }
 
 }  // namespace kvr::ui
