@@ -70,24 +70,35 @@ void DeploymentFlags::grow(const DeploymentData& data)
         const bool usable = size_t(k) < limits_.size() && limits_[size_t(k)].problem.isEmpty();
         const qc::Thresholds& limits = usable ? limits_[size_t(k)].limits : none;
         // Where the check starts so that every row from `redo` on is flagged as over the whole
-        // file: its left neighbour, the value the rate of change of `redo` compares with, and
-        // a sample before the longest flat line window of `redo`.
+        // file: its left neighbour and a sample before the longest flat line window of `redo`;
+        // and the value the rate of change of `redo` compares with, taken alone when only
+        // missing values lie between it and the rest (a sensor silent for hours costs nothing).
         size_t start = redo > 0 ? redo - 1 : 0;
-        const qsizetype previous = ch.lastValue >= 0 && size_t(ch.lastValue) < redo ? ch.lastValue : ch.valueBefore;
-        if (previous >= 0) start = std::min(start, size_t(previous));
         const double window =
             std::max(limits.flatLine.suspectSeconds.value_or(0), limits.flatLine.failSeconds.value_or(0));
         if (limits.flatLine.set() && window > 0) {
             const auto at = std::lower_bound(times.begin(), times.begin() + std::ptrdiff_t(redo), times[redo] - window);
             start = std::min(start, size_t(std::max<std::ptrdiff_t>(0, at - times.begin() - 1)));
         }
-        const std::span<const double> t(times.data() + start, n - start);
-        const std::span<const double> v(values.data() + start, n - start);
+        const qsizetype previous = ch.lastValue >= 0 && size_t(ch.lastValue) < redo ? ch.lastValue : ch.valueBefore;
+        std::vector<double> t, v;
+        size_t first = start;  // the slice's row 0 in the file's rows, when it is contiguous
+        if (previous >= 0 && size_t(previous) + 1 < start) {
+            t.reserve(n - start + 1);
+            v.reserve(n - start + 1);
+            t.push_back(times[size_t(previous)]);
+            v.push_back(values[size_t(previous)]);
+            first = start - 1;  // the slice's row of `redo` is redo - first
+        } else if (previous >= 0) {
+            start = first = std::min(start, size_t(previous));
+        }
+        t.insert(t.end(), times.begin() + std::ptrdiff_t(start), times.end());
+        v.insert(v.end(), values.begin() + std::ptrdiff_t(start), values.end());
         qc::ChannelFlags tail = qc::checkColumn(v, t, limits);
         std::vector<int> by;
         if (namesChannel(overrides_, data.captions[k]))
             by = qc::applyOverrides(t, v, data.captions[k], overrides_, tail.aggregate);
-        const size_t skip = redo - start;
+        const size_t skip = redo - first;
         auto take = [&](std::vector<quint8>& into, const std::vector<quint8>& from) {
             into.resize(n);
             std::copy(from.begin() + std::ptrdiff_t(skip), from.end(), into.begin() + std::ptrdiff_t(redo));

@@ -103,7 +103,8 @@ DeploymentData series(size_t rows, quint32 seed)
         if (i % 211 > 200) temp = nan;    // gap
         if (i % 503 > 450) temp = 12.5;   // flat line
         d.values[0].push_back(temp);
-        d.values[1].push_back(i % 53 == 7 ? nan : rng.bounded(1500) / 1000.0);
+        // The speed silent for a long stretch: its rate of change reaches back over it.
+        d.values[1].push_back(i % 53 == 7 || (i > 3000 && i < 4400) ? nan : rng.bounded(1500) / 1000.0);
     }
     return d;
 }
@@ -117,6 +118,7 @@ std::vector<ChannelThresholds> limits()
     t.flatLine = {20.0, 40.0, 0.001};
     Thresholds s;
     s.spike = {0.5, 1.2};
+    s.rateOfChange = 1.0;
     s.flatLine = {5.0, std::nullopt, 0.01};
     return {{t, {}}, {s, {}}};
 }

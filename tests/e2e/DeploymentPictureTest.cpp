@@ -20,6 +20,7 @@
 #include "displays/ui/DisplayPlacement.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "link/ui/SELECTION_4.h"
+#include "qc/QcThresholds.h"
 #include "support/TestSupport.h"
 
 namespace kvr::e2e {
@@ -223,6 +224,9 @@ void expectTruePicture(ui::TMDIDeployment* w, const char* how)
 
 class DeploymentPicture : public E2ETest {
 protected:
+    // No quality limits: the pixels read here are the samples' alone, with no flag's mark over
+    // the spike (the marks have their own test).
+    void beforeStart() override { test::writeFile(qc::thresholdsFile(), "; no limits\r\n"); }
     void SetUp() override
     {
         E2ETest::SetUp();
