@@ -226,7 +226,8 @@ void RandomOperator::step(int action, QString& did)
                 ModalAnswer flag([](QWidget* w) { return qobject_cast<ui::TFlagRangeDlg*>(w) != nullptr; },
                                  [answer](QWidget* w) {
                                      auto* f = static_cast<ui::TFlagRangeDlg*>(w);
-                                     if (answer == 3) {
+                                     // A range without samples is refused: only Cancel is left.
+                                     if (answer == 3 || !f->FlagBtn->isEnabled()) {
                                          click(f->findChild<QPushButton*>(QStringLiteral("CancelBtn")));
                                          return;
                                      }
