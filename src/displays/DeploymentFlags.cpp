@@ -37,17 +37,21 @@ void DeploymentFlags::compute(const DeploymentData& data, std::vector<qc::Channe
     for (int k = 0; k < data.channelCount(); ++k) {
         if (channels_.size() == size_t(k)) channels_.push_back(std::make_unique<Channel>());
         Channel* ch = channels_[size_t(k)].get();
-        ch->flags = std::move(all[size_t(k)]);
+        qc::ChannelFlags& f = all[size_t(k)];
+        ch->tests.resize(f.aggregate.size());
+        for (size_t i = 0; i < f.aggregate.size(); ++i) ch->tests[i] = testsThatGave(f, i);
+        ch->aggregate = std::move(f.aggregate);
+        f = {};  // each channel's tests go as soon as they are read
         ch->byOverride.clear();
         ch->lastValue = ch->valueBefore = -1;
         // Which override set a row: applied again, they set the same flags and say so.
         if (namesChannel(overrides_, data.captions[k]))
-            ch->byOverride = qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_,
-                                                ch->flags.aggregate);
+            ch->byOverride =
+                qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_, ch->aggregate);
         if (ch->levels)
             ch->levels->update(0);
         else
-            ch->levels = std::make_unique<FlagLevels>(ch->flags.aggregate);
+            ch->levels = std::make_unique<FlagLevels>(ch->aggregate);
         noteValues(*ch, data.values[size_t(k)], 0);
     }
 }
@@ -99,12 +103,12 @@ void DeploymentFlags::grow(const DeploymentData& data)
         if (namesChannel(overrides_, data.captions[k]))
             by = qc::applyOverrides(t, v, data.captions[k], overrides_, tail.aggregate);
         const size_t skip = redo - first;
-        auto take = [&](std::vector<quint8>& into, const std::vector<quint8>& from) {
-            into.resize(n);
-            std::copy(from.begin() + std::ptrdiff_t(skip), from.end(), into.begin() + std::ptrdiff_t(redo));
-        };
-        for (size_t test = 0; test < ch.flags.tests.size(); ++test) take(ch.flags.tests[test], tail.tests[test]);
-        take(ch.flags.aggregate, tail.aggregate);
+        ch.aggregate.resize(n);
+        ch.tests.resize(n);
+        for (size_t i = skip; i < tail.aggregate.size(); ++i) {
+            ch.aggregate[redo + i - skip] = tail.aggregate[i];
+            ch.tests[redo + i - skip] = testsThatGave(tail, i);
+        }
         if (!by.empty()) {
             ch.byOverride.resize(n, -1);
             std::copy(by.begin() + std::ptrdiff_t(skip), by.end(), ch.byOverride.begin() + std::ptrdiff_t(redo));
@@ -127,7 +131,8 @@ QString DeploymentFlags::text(int channel, size_t row) const
     if (channel < 0 || channel >= channelCount()) return QString();
     const int o = overrideAt(channel, row);
     if (o >= 0 && size_t(o) < overrides_.size()) return overrideText(overrides_[size_t(o)]);
-    return flagText(flags(channel), row);
+    const Channel& ch = *channels_[size_t(channel)];
+    return row < ch.aggregate.size() ? flagText(ch.aggregate[row], ch.tests[row]) : QString();
 }
 
 }  // namespace kvr

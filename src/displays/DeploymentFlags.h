@@ -11,8 +11,9 @@ namespace kvr {
 struct DeploymentData;
 
 // The quality flags of every channel of a whole file as the deployment graph shows them: the
-// tests against the limits, the operator's overrides in the aggregate (and which override set
-// each row), and each aggregate's worst-flag levels for the chart's marks. A file that grows
+// aggregate of the tests against the limits with the operator's overrides in it, which tests
+// gave it and which override set each row, and each aggregate's worst-flag levels for the
+// chart's marks. A file that grows
 // while it is shown (a live capture) has only its new tail checked.
 class DeploymentFlags {
 public:
@@ -29,8 +30,9 @@ public:
 
     size_t rows() const { return rows_; }
     int channelCount() const { return int(channels_.size()); }
-    const qc::ChannelFlags& flags(int channel) const { return channels_[size_t(channel)]->flags; }
-    const std::vector<quint8>& aggregate(int channel) const { return channels_[size_t(channel)]->flags.aggregate; }
+    const std::vector<quint8>& aggregate(int channel) const { return channels_[size_t(channel)]->aggregate; }
+    // Per row, the tests that gave a suspect or failed value its flag (testsThatGave's bits).
+    const std::vector<quint8>& tests(int channel) const { return channels_[size_t(channel)]->tests; }
     const FlagLevels& levels(int channel) const { return *channels_[size_t(channel)]->levels; }
     const std::vector<qc::Override>& overrides() const { return overrides_; }
     // The index into overrides() of the override that set the row's aggregate, -1 for none.
@@ -39,8 +41,11 @@ public:
     QString text(int channel, size_t row) const;
 
 private:
+    // Two bytes a value: the aggregate, and which tests gave it (the readout names them), not
+    // the four tests' flags.
     struct Channel {
-        qc::ChannelFlags flags;
+        std::vector<quint8> aggregate;
+        std::vector<quint8> tests;
         std::vector<int> byOverride;  // empty while no override names the channel
         std::unique_ptr<FlagLevels> levels;
         // The last two rows with a value: the rate of change of a new row reaches back to them.

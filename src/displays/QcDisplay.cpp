@@ -21,16 +21,30 @@ QString flagWord(quint8 flag)
     return QString::number(flag);
 }
 
-QString flagText(const qc::ChannelFlags& flags, size_t row)
+quint8 testsThatGave(const qc::ChannelFlags& flags, size_t row)
 {
-    if (row >= flags.aggregate.size()) return QString();
+    if (row >= flags.aggregate.size()) return 0;
     const quint8 flag = flags.aggregate[row];
+    if (flag != qc::Suspect && flag != qc::Fail) return 0;
+    quint8 bits = 0;
+    for (size_t t = 0; t < flags.tests.size(); ++t)
+        if (row < flags.tests[t].size() && flags.tests[t][row] == flag) bits |= quint8(1u << t);
+    return bits;
+}
+
+QString flagText(quint8 flag, quint8 tests)
+{
     if (flag != qc::Suspect && flag != qc::Fail) return QString();
     QStringList by;
     for (qc::Test t : qc::allTests)
-        if (row < flags.tests[size_t(t)].size() && flags.tests[size_t(t)][row] == flag)
-            by.append(QString::fromLatin1(qc::testName(t)));
+        if (tests & (1u << int(t))) by.append(QString::fromLatin1(qc::testName(t)));
     return by.isEmpty() ? flagWord(flag) : flagWord(flag) + QStringLiteral(": ") + by.join(QStringLiteral(", "));
+}
+
+QString flagText(const qc::ChannelFlags& flags, size_t row)
+{
+    if (row >= flags.aggregate.size()) return QString();
+    return flagText(flags.aggregate[row], testsThatGave(flags, row));
 }
 
 QString overrideText(const qc::Override& o)

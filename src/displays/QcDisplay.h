@@ -25,6 +25,11 @@ QString flagWord(quint8 flag);
 // ("fail: gross range", "suspect: spike, rate of change"); empty for a value that passed or
 // was not evaluated, and for a row beyond the flags.
 QString flagText(const qc::ChannelFlags& flags, size_t row);
+// The tests that gave a suspect or failed value its aggregate flag, as bits (1 << test); 0 for
+// any other value.
+quint8 testsThatGave(const qc::ChannelFlags& flags, size_t row);
+// The readout's words for an aggregate flag and the tests (as bits) that gave it.
+QString flagText(quint8 flag, quint8 tests);
 
 // The same for a value an operator flagged: the operator's word and reason ("bad (operator:
 // sensor fouled)").

@@ -154,8 +154,14 @@ TEST(QcDisplay, AGrowingFileIsFlaggedAsTheWholeFile)
         EXPECT_GT(n.suspect, 0) << c;
         EXPECT_GT(n.missing, 0) << c;
     }
-    EXPECT_GT(countFlags(all.flags(0).tests[size_t(qc::Test::FlatLine)]).fail, 0);
-    EXPECT_GT(countFlags(all.flags(0).tests[size_t(qc::Test::RateOfChange)]).suspect, 0);
+    auto gave = [&](qc::Test t, quint8 flag) {
+        for (size_t i = 0; i < whole.times.size(); ++i)
+            if (all.aggregate(0)[i] == flag && (all.tests(0)[i] & (1u << int(t)))) return true;
+        return false;
+    };
+    EXPECT_TRUE(gave(qc::Test::FlatLine, Fail));
+    EXPECT_TRUE(gave(qc::Test::RateOfChange, Suspect));
+    EXPECT_TRUE(gave(qc::Test::GrossRange, Fail));
     const double t0 = whole.times.front();
     const auto inBad = std::find_if(whole.times.begin(), whole.times.end(), [&](double t) { return t > t0 + 150; });
     ASSERT_LT(*inBad, t0 + 250);
@@ -183,7 +189,7 @@ TEST(QcDisplay, AGrowingFileIsFlaggedAsTheWholeFile)
         }
         ASSERT_EQ(grown.rows(), whole.times.size());
         for (int c = 0; c < 2; ++c) {
-            for (size_t k = 0; k < TestCount; ++k) EXPECT_EQ(grown.flags(c).tests[k], all.flags(c).tests[k]) << c << k;
+            EXPECT_EQ(grown.tests(c), all.tests(c)) << c;
             EXPECT_EQ(grown.aggregate(c), all.aggregate(c)) << c;
             for (size_t i = 0; i < whole.times.size(); ++i)
                 ASSERT_EQ(grown.overrideAt(c, i), all.overrideAt(c, i)) << i;
