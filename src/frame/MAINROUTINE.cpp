@@ -670,7 +670,17 @@ void TMainForm::DeploymentGraph1Click()
     openDeploymentSetWindow(*this, DisplayPlacement::byDefault(), files);
 }
 
-void TMainForm::QualityControl1Click() { showQcDialog(this); }
+void TMainForm::QualityControl1Click()
+{
+    showQcDialog(this);
+    // The windows flag by the limits as they now stand.
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList()) {
+        if (auto* d = qobject_cast<TMDIDeployment*>(sub->widget()))
+            d->refreshFlags();
+        else if (auto* w = qobject_cast<SensorWindow*>(sub->widget()))
+            w->followBuffer();
+    }
+}
 
 void TMainForm::Export1Click()
 {

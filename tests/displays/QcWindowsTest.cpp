@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cmath>
 
 #include "DisplayFixture.h"
@@ -407,6 +408,36 @@ TEST_F(QcWindows, AUserDisplayKeepsTheFlagsChoice)
     EXPECT_TRUE(scroll->flagsShown());
     EXPECT_TRUE(deployment->plot().flagsShown());
     EXPECT_EQ(scroll->CellFlagText(2, tableRow(record.failRow())), "fail: gross range, spike");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Limits changed in the Quality Control dialog: once it closes, the open windows flag by them.
+TEST_F(QcWindows, TheWindowsTakeTheLimitsTheDialogLeaves)
+{
+    fillBuffer();
+    ui::TMDIScroll* scroll = openScroll(1 << temperatureSlot);
+    const QString path = writeQcDataFile(home(), QcRecord(600));
+    ui::TMDIDeployment* deployment =
+        ui::openDeploymentWindow(frame(), ui::DisplayPlacement::byDefault(), path, 1 << temperatureSlot);
+    ASSERT_EQ(qc::countFlags(deployment->flags().aggregate(temperatureSlot)).fail, 3);
+    const int plainRow = tableRow(10);
+    ASSERT_EQ(scroll->CellFlagText(2, plainRow), "");
+
+    // Above 12.02 suspect, above 12.04 fail: the noise itself is flagged now.
+    writeFile(qc::thresholdsFile(),
+              "[TEMPERATURE]\r\ngross_range_fail_min=-5\r\ngross_range_fail_max=12.04\r\n"
+              "gross_range_suspect_min=-2\r\ngross_range_suspect_max=12.02\r\n");
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    frame().QualityControl1Click();
+    EXPECT_GT(qc::countFlags(deployment->flags().aggregate(temperatureSlot)).fail, 10);
+    EXPECT_GT(qc::countFlags(deployment->flags().aggregate(temperatureSlot)).suspect, 10);
+    const double v = record.value(10);
+    EXPECT_EQ(scroll->CellFlagText(2, plainRow).toStdString(), v > 12.04   ? "fail: gross range"
+                                                               : v > 12.02 ? "suspect: gross range"
+                                                                           : "")
+        << v;
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
