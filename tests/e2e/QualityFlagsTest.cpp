@@ -172,6 +172,9 @@ TEST_F(QualityFlags, TheGraphWindowMarksTheFlaggedSamples)
     const std::vector<quint8>& agg = flags[temperature].aggregate;
     expectTrueMarks(w->Chart1, g, times, values, agg, "opened from the menu");
     ASSERT_FALSE(g->marks().empty());
+    // The last minute, where the record's flags are: each sample in a column of its own.
+    w->Chart1->xAxis->setRange(times[size_t(record.spikeRow())] - 20, times.back() + 5);
+    expectTrueMarks(w->Chart1, g, times, values, agg, "the last minute");
     screenshot(QStringLiteral("qc-graph-marks"));
 
     sub(w)->resize(1100, 640);
@@ -189,6 +192,20 @@ TEST_F(QualityFlags, TheGraphWindowMarksTheFlaggedSamples)
     EXPECT_TRUE(g->marks().empty());
     chooseInRightClickMenu(w->Chart1, QPoint(plot.right() - 10, plot.bottom() - 10), {"Flags"});
     expectTrueMarks(w->Chart1, g, times, values, agg, "shown again");
+
+    // Saved in a user display, closed and loaded again.
+    chooseMenu(bar(), {"User Display", "User Display 1", "Save"});
+    sub(w)->close();
+    ASSERT_TRUE(waitFor([&] { return displays().isEmpty(); }));
+    chooseMenu(bar(), {"User Display", "User Display 1", "Load"});
+    ASSERT_TRUE(waitFor([&] { return displays().size() == 1; }, 20000));
+    w = qobject_cast<ui::TMDIGraph*>(displays().first()->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SeriesCount(), 1);
+    g = dynamic_cast<ui::ChannelGraph*>(w->Series(0));
+    ASSERT_NE(g, nullptr);
+    expectTrueMarks(w->Chart1, g, times, values, agg, "loaded from a user display");
+    EXPECT_FALSE(g->marks().empty());
 }
 
 TEST_F(QualityFlags, TheDeploymentGraphMarksAndNamesTheFlags)
