@@ -43,6 +43,7 @@ int cmdExport(const QStringList& args)
                    plain.append({kvr::RecordKey::UtcOffsetHours, v.number(-14, 14)});
                })
         .flag("--overwrite", [&] { options.overwrite = true; })
+        .flag("--qc", [&] { options.qualityFlags = true; })
         .value("--dataset", [&](const OptionValue& v) { dataset = v.text; })
         .file([&](const QString& name) { files.append(name); })
         .read(args);

@@ -8,6 +8,8 @@
 #include "core/Platform.h"
 #include "export/CsvWriter.h"
 #include "export/DeploymentWriter.h"
+#include "export/ExportQc.h"
+#include "export/FlagStream.h"
 #include "export/NetCdfWriter.h"
 #include "export/OdvWriter.h"
 #include "export/WriterThread.h"
@@ -51,15 +53,50 @@ void requireKnownFamily(const DeploymentData& data)
         throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(data.fileName));
 }
 
-// Runs write(writer) with the writer of options.format on the temporary file beside path.
+// Runs write(writer, qc) with the writer of options.format on the temporary file beside path;
+// qc is null unless options ask for quality flags, then it holds the overrides kept beside the
+// first input.
 template <typename Write>
 void exportTo(const QStringList& inputs, const QString& path, const ExportOptions& options, Write write)
 {
+    checkExportTarget(path, options.overwrite);
+    std::optional<ExportQc> qc;
+    if (options.qualityFlags) qc.emplace(inputs.first());
+    ExportQc* const flags = qc ? &*qc : nullptr;
     writeInPlace(path, inputs, options.overwrite, [&](OutputFile& out) {
-        const std::unique_ptr<DeploymentWriter> writer = exportFormatInfo(options.format).open(out, path, options);
-        write(*writer);
+        const std::unique_ptr<DeploymentWriter> writer =
+            exportFormatInfo(options.format).open(out, path, options, flags);
+        write(*writer, flags);
     });
 }
+
+// Where the blocks of rows go: through the flags' stream when the export has flags, then to the
+// writer's thread.
+class BlockSink {
+public:
+    BlockSink(WriterThread& thread, ExportQc* qc) : thread_(thread)
+    {
+        if (qc)
+            stream_.emplace(*qc,
+                            [this](DeploymentData& block, const BlockFlags& flags) { thread_.append(block, flags); });
+    }
+    void add(DeploymentData& block)
+    {
+        if (stream_)
+            stream_->add(block);
+        else
+            thread_.append(block);
+    }
+    void finish(const DeploymentData& facts)
+    {
+        if (stream_) stream_->finish(facts);
+        thread_.finish(facts);
+    }
+
+private:
+    WriterThread& thread_;
+    std::optional<FlagStream> stream_;
+};
 }  // namespace
 
 const ExportFormatInfo& exportFormatInfo(ExportFormat format)
@@ -120,8 +157,17 @@ QString defaultExportName(const QString& source, ExportFormat format)
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)
 {
     requireKnownFamily(data);
-    exportTo({data.fileName}, path, options, [&](DeploymentWriter& writer) {
-        writer.append(data);
+    exportTo({data.fileName}, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
+        if (!qc) {
+            writer.append(data, {});
+        } else {
+            // The rows in one block, flagged as one column.
+            DeploymentData rows = data;
+            FlagStream stream(*qc,
+                              [&](DeploymentData& block, const BlockFlags& flags) { writer.append(block, flags); });
+            stream.add(rows);
+            stream.finish(data);
+        }
         writer.finish(data);
     });
 }
@@ -129,12 +175,13 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
 {
     // The target is checked and its temporary file made before the file is read.
-    exportTo({fileName}, path, options, [&](DeploymentWriter& writer) {
+    exportTo({fileName}, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
         WriterThread thread(writer);
-        const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
-                                                          [&](DeploymentData& block) { thread.append(block); });
+        BlockSink sink(thread, qc);
+        const DeploymentData facts =
+            readDeploymentBlocks(fileName, report, ExportBlockRows, [&](DeploymentData& block) { sink.add(block); });
         requireKnownFamily(facts);
-        thread.finish(facts);
+        sink.finish(facts);
     });
 }
 
@@ -144,11 +191,11 @@ namespace {
 // small for the whole series. A full block with nothing before it goes on as it is.
 class Reblock {
 public:
-    explicit Reblock(WriterThread& thread) : thread_(thread) {}
+    explicit Reblock(BlockSink& sink) : sink_(sink) {}
     void add(DeploymentData& block)
     {
         if (pending_.times.empty() && block.rowCount() == ExportBlockRows) {
-            thread_.append(block);
+            sink_.add(block);
             return;
         }
         if (pending_.times.empty()) {
@@ -176,10 +223,10 @@ private:
         take(pending_.times, out.times);
         out.values.resize(pending_.values.size());
         for (size_t c = 0; c < pending_.values.size(); ++c) take(pending_.values[c], out.values[c]);
-        thread_.append(out);
+        sink_.add(out);
     }
 
-    WriterThread& thread_;
+    BlockSink& sink_;
     DeploymentData pending_;
 };
 }  // namespace
@@ -188,9 +235,10 @@ void exportFiles(const QStringList& files, const QString& path, const ExportOpti
                  QList<std::pair<QString, DataReadReport>>& reports)
 {
     if (files.isEmpty()) throw Error(QStringLiteral("No data file to export."));
-    exportTo(files, path, options, [&](DeploymentWriter& writer) {
+    exportTo(files, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
         WriterThread thread(writer);
-        Reblock blocks(thread);
+        BlockSink sink(thread, qc);
+        Reblock blocks(sink);
         SeriesOrder order;
         DeploymentData first;
         for (const QString& file : files) {
@@ -209,7 +257,7 @@ void exportFiles(const QStringList& files, const QString& path, const ExportOpti
                 first.serialNumber = facts.serialNumber;
         }
         blocks.end();
-        thread.finish(first);
+        sink.finish(first);
     });
 }
 
