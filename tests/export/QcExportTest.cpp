@@ -298,7 +298,8 @@ TEST_F(QcExport, TheWindowsChoiceIsKept)
 TEST_F(QcExport, TheErddapFragmentNamesTheFlagVariables)
 {
     const QString dir = out_ + QStringLiteral("/campaign");
-    const ProcessRun r = kvr({QStringLiteral("export"), QStringLiteral("--qc"), QStringLiteral("--dataset"), dir, file});
+    const ProcessRun r =
+        kvr({QStringLiteral("export"), QStringLiteral("--qc"), QStringLiteral("--dataset"), dir, file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject xml = readDataset(dir + QStringLiteral("/datasets.xml"));
     QStringList flagged;
