@@ -1,7 +1,8 @@
 // The export with quality flags against the export without them, on a translated file of
 // ROWS rows (default 2,000,000) a second apart, four channels, every test on for two of them
 // and the gross range for the other two (flat-line windows of 10 and 30 minutes):
-//   - wall time of the NetCDF export, without and with --qc, and of the CSV export with --qc;
+//   - wall time of the block read alone and with the flags computed (nothing written), of the
+//     NetCDF export without and with --qc, and of the CSV export without and with --qc;
 //   - the peak memory of each (each in a process of its own, so that the peak is its own),
 //     and, for comparison, of reading the whole file and flagging it whole, as a pass over
 //     whole columns would.
@@ -16,11 +17,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/Paths.h"
 #include "datafiles/DeploymentData.h"
 #include "export/DeploymentExport.h"
+#include "export/ExportQc.h"
+#include "export/FlagStream.h"
 #include "qc/QcColumns.h"
 #include "qc/QcOverrides.h"
 #include "qc/QcThresholds.h"
@@ -80,7 +84,20 @@ int runOne(const QString& mode, const QString& file, const QString& out)
 {
     QElapsedTimer t;
     t.start();
-    if (mode == QLatin1String("whole")) {
+    qsizetype most = 0;  // rows the flags' stream held at most
+    if (mode.startsWith(QLatin1String("read"))) {
+        // The read alone, and with the flags computed as the export computes them.
+        ExportQc qc(file);
+        FlagStream stream(qc, [](DeploymentData&, const BlockFlags&) {});
+        const bool flags = mode == QLatin1String("read-flags");
+        DataReadReport report;
+        const DeploymentData facts = readDeploymentBlocks(file, report, ExportBlockRows, [&](DeploymentData& block) {
+            if (!flags) return;
+            stream.add(block);
+            most = std::max(most, stream.rowsInMemory());
+        });
+        if (flags) stream.finish(facts);
+    } else if (mode == QLatin1String("whole")) {
         DataReadReport report;
         const DeploymentData data = readDeployment(file, report);
         const auto flags = qc::flagDeployment(data, qc::loadThresholds(data.captions), {});
@@ -93,7 +110,7 @@ int runOne(const QString& mode, const QString& file, const QString& out)
         DataReadReport report;
         exportFile(file, out, options, report);
     }
-    std::printf("%lld %.0f\n", qint64(t.elapsed()), peakRssBytes());
+    std::printf("%lld %.0f %lld\n", qint64(t.elapsed()), peakRssBytes(), qint64(most));
     return 0;
 }
 }  // namespace
@@ -117,20 +134,23 @@ int main(int argc, char** argv)
     writeFile(file, rows);
     std::printf("%lld rows x 4 channels (%.0f MB of text); flags on all 4 (all tests on 2)\n", rows,
                 double(QFileInfo(file).size()) / 1e6);
-    for (const char* mode : {"netcdf", "netcdf-qc", "csv", "csv-qc", "whole"}) {
+    for (const char* mode : {"read", "read-flags", "netcdf", "netcdf-qc", "csv", "csv-qc", "whole"}) {
         QProcess p;
         p.start(app.applicationFilePath(),
                 {QStringLiteral("--one"), QLatin1String(mode), file, dir.path() + QStringLiteral("/out")});
         p.waitForFinished(-1);
         const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        if (p.exitCode() != 0 || f.size() != 2) {
+        if (p.exitCode() != 0 || f.size() != 3) {
             std::printf("%s: failed %s\n", mode, p.readAllStandardError().constData());
             continue;
         }
         const double peak = f[1].toDouble();
+        const QByteArray m(mode);
         std::printf("%-10s %7lld ms  peak %7.1f MB = %6.1f bytes per row%s\n", mode, f[0].toLongLong(), peak / 1e6,
                     peak / double(rows),
-                    QByteArray(mode) == "whole" ? "  (read whole + flagDeployment, for comparison)" : "");
+                    m == "whole"        ? "  (read whole + flagDeployment, for comparison)"
+                    : m == "read-flags" ? qPrintable(QStringLiteral("  (at most %1 rows held and kept)").arg(f[2]))
+                                        : "");
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "ExportFixture.h"
 #include "datafiles/DeploymentData.h"
+#include "export/DeploymentExport.h"
 #include "export/ExportChoices.h"
 #include "qc/QcOverrides.h"
 #include "qc/QcThresholds.h"
@@ -314,4 +315,33 @@ TEST_F(QcExport, TheErddapFragmentNamesTheFlagVariables)
         EXPECT_EQ(a[QLatin1String("flag_values")][QLatin1String("value")].toString(), QStringLiteral("1 2 3 4 9"));
     }
     EXPECT_EQ(flagged.size(), 10) << flagged.join(' ').toStdString();
+}
+
+// A damaged line of the overrides file is named and left out; the others still count.
+TEST_F(QcExport, ADamagedOverrideLineIsNamedAndTheOthersCount)
+{
+    qc::writeOverrides(file, {goodSpike()});
+    const QString flagsFile = qc::overridesFile(file);
+    writeFile(flagsFile, readFile(flagsFile) + "ann\tyesterday\tnot a time\n");
+    const QString csv = out_ + QStringLiteral("/damaged.csv");
+    const ProcessRun r = exportTo(csv, {QStringLiteral("--format"), QStringLiteral("csv")}, {file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(flagsFile.toLocal8Bit() + ": ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("; the line is left out\n")) << r.err.constData();
+    EXPECT_EQ(readFile(csv).split('\n')[1 + 7], "2023-02-01T00:00:07Z,0.5,90,200,1,12.5,4");
+}
+
+// A file held whole goes through the same flags as one read block by block.
+TEST_F(QcExport, AFileHeldWholeIsFlaggedAsAStreamedOne)
+{
+    qc::writeOverrides(file, {goodSpike()});
+    ExportOptions options;
+    options.format = ExportFormat::Csv;
+    options.qualityFlags = true;
+    const QString held = out_ + QStringLiteral("/held.csv"), streamed = out_ + QStringLiteral("/streamed.csv");
+    exportDeployment(data, held, options);
+    DataReadReport report;
+    exportFile(file, streamed, options, report);
+    EXPECT_EQ(readFile(held), readFile(streamed));
+    EXPECT_TRUE(readFile(held).contains("TEMPERATURE QARTOD flag"));
 }
