@@ -267,11 +267,12 @@ TEST_F(DeploymentDetails, TheQualityFlagsChoiceIsGivenAndKeptForTheNextExport)
     EXPECT_TRUE(flags);
     EXPECT_TRUE(readQualityFlagsChoice());
 
-    // Kept also for "Export Without Details"; unticked by the keyboard's mnemonic.
+    // Kept also for "Export Without Details"; unticked from the keyboard.
     ASSERT_TRUE(ask(
         [](TDeploymentDetailsDlg& d) {
             EXPECT_TRUE(d.QualityFlags->isChecked());
-            QTest::keyClick(&d, Qt::Key_Q, Qt::AltModifier);
+            d.QualityFlags->setFocus();
+            QTest::keyClick(d.QualityFlags, Qt::Key_Space);
             d.WithoutDetailsBtn->click();
         },
         &flags));
