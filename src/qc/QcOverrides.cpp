@@ -18,6 +18,7 @@ namespace {
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 constexpr int FieldCount = 7;
 const char* const Heading = "who\twhen (UTC)\tfrom\tto\tchannels\tflag\treason";
+const QByteArray NotRead = "# not read: ";
 
 QString oneLine(QString text)
 {
@@ -67,15 +68,18 @@ QString overridesFile(const QString& dataFile) { return dataFile + QStringLitera
 
 QString overrideTimeText(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc()).toString(TimeFormat);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), QTimeZone::utc())
+        .toString(TimeFormat);
 }
 
-QByteArray overridesText(const QString& dataFile, const std::vector<Override>& overrides)
+QByteArray overridesText(const QString& dataFile, const std::vector<Override>& overrides,
+                         const QList<QByteArray>& unread)
 {
     QByteArray text = "# Quality flags set by hand for " + QFileInfo(dataFile).fileName().toUtf8() +
                       ": they win over the automatic flags. Times are the data file's clock.\n";
     text += Heading;
     text += '\n';
+    for (const QByteArray& line : unread) text += NotRead + line + '\n';
     for (const Override& o : overrides) {
         QStringList channels;
         for (const QString& c : o.channels) channels.append(oneLine(c));
@@ -94,10 +98,15 @@ OverridesRead parseOverrides(const QByteArray& text)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r')) line.chop(1);
+        if (line.startsWith(NotRead)) {
+            result.unread.append(line.mid(NotRead.size()));
+            continue;
+        }
         if (line.trimmed().isEmpty() || line.startsWith('#') || line == Heading) continue;
         const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
         const auto problem = [&](const QString& why) {
             result.problems.append(QStringLiteral("line %1: %2").arg(i + 1).arg(why));
+            result.unread.append(line);
         };
         if (f.size() != FieldCount) {
             problem(QStringLiteral("%1 fields where %2 belong").arg(f.size()).arg(FieldCount));
@@ -138,10 +147,10 @@ OverridesRead readOverrides(const QString& dataFile)
     return parseOverrides(bytes);
 }
 
-void writeOverrides(const QString& dataFile, const std::vector<Override>& overrides)
+void writeOverrides(const QString& dataFile, const std::vector<Override>& overrides, const QList<QByteArray>& unread)
 {
     const QString path = overridesFile(dataFile);
-    if (overrides.empty()) {
+    if (overrides.empty() && unread.isEmpty()) {
         if (platform::entryKind(path) == platform::EntryKind::Missing) return;
         if (const QString why = platform::removeFile(path); !why.isEmpty())
             throw Error(QStringLiteral("Unable to remove %1: %2").arg(path, why));
@@ -152,7 +161,7 @@ void writeOverrides(const QString& dataFile, const std::vector<Override>& overri
     options.overwrite = true;
     options.inputs = {dataFile};
     out.open(path, options).orThrow();
-    out.device().write(overridesText(dataFile, overrides));
+    out.device().write(overridesText(dataFile, overrides, unread));
     out.commit().orThrow();
 }
 

@@ -43,13 +43,17 @@ QString overridesFile(const QString& dataFile);
 // line each (who, when as UTC ISO text, from, to as the data file's clock to the millisecond,
 // channels joined by ",", flag word, reason), in the order they were made. A tab or line break
 // in a text becomes a blank.
-QByteArray overridesText(const QString& dataFile, const std::vector<Override>& overrides);
+QByteArray overridesText(const QString& dataFile, const std::vector<Override>& overrides,
+                         const QList<QByteArray>& unread = {});
 
 // The overrides read from such a text. A line that cannot be read is left out and named in
 // problems with its line number, so that one damaged line loses no other.
+// The lines left out are kept too, so that a write of the file keeps them as comments ("# not
+// read: " and the line) for the operator to mend, and a later read keeps them again.
 struct OverridesRead {
     std::vector<Override> overrides;
     QStringList problems;
+    QList<QByteArray> unread;
 };
 OverridesRead parseOverrides(const QByteArray& text);
 
@@ -57,8 +61,9 @@ OverridesRead parseOverrides(const QByteArray& text);
 // the file exists and cannot be read.
 OverridesRead readOverrides(const QString& dataFile);
 // Keeps overrides beside dataFile through the one safe writer, replacing what was kept; with
-// none left, the file is removed. Throws kvr::Error when it cannot.
-void writeOverrides(const QString& dataFile, const std::vector<Override>& overrides);
+// none left (and no unread line), the file is removed. Throws kvr::Error when it cannot.
+void writeOverrides(const QString& dataFile, const std::vector<Override>& overrides,
+                    const QList<QByteArray>& unread = {});
 
 // Puts the overrides for caption into a channel's aggregate (later overrides over earlier
 // ones): every row whose time lies in an override's range and whose value is not missing takes

@@ -58,16 +58,16 @@ void click(QWidget* w, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers
     QCoreApplication::processEvents();
 }
 
-void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button)
+void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers mods)
 {
     QWindow* win = windowOf(w);
-    QTest::mousePress(win, button, Qt::NoModifier, inWindow(w, from));
+    QTest::mousePress(win, button, mods, inWindow(w, from));
     for (int i = 1; i <= 5; ++i) {
         const QPoint p = from + (to - from) * i / 5;
         QTest::mouseMove(win, inWindow(w, p));
         QCoreApplication::processEvents();
     }
-    QTest::mouseRelease(win, button, Qt::NoModifier, inWindow(w, to));
+    QTest::mouseRelease(win, button, mods, inWindow(w, to));
     QCoreApplication::processEvents();
 }
 

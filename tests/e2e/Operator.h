@@ -23,7 +23,7 @@ void settle(int ms = 0);
 
 void click(QWidget* w, QPoint pos = {}, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers mods = Qt::NoModifier);
-void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button);
+void drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void wheel(QWidget* w, QPoint pos, int steps);
 // Keys go to the window that has the keyboard focus, as typing does, or to `window`.
 void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWindow* window = nullptr);

@@ -4,8 +4,11 @@
 // (or KVR_RANDOM_SEED / KVR_RANDOM_SECONDS). A crash, a sanitizer report, an event loop that
 // stands still for 5 s (the watchdog) or an error dialog fails the run.
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -14,8 +17,10 @@
 #include "core/AppState.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
+#include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
+#include "qc/ui/OverrideDlg.h"
 
 namespace kvr::e2e {
 
@@ -42,6 +47,18 @@ protected:
     {
         const auto all = displays();
         return all.isEmpty() ? nullptr : static_cast<ui::SensorWindow*>(all[below(int(all.size()))]->widget());
+    }
+    QList<ui::TMDIDeployment*> deployments() const
+    {
+        QList<ui::TMDIDeployment*> found;
+        for (QMdiSubWindow* s : area()->subWindowList())
+            if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) found << d;
+        return found;
+    }
+    ui::TMDIDeployment* anyDeployment()
+    {
+        const auto all = deployments();
+        return all.isEmpty() ? nullptr : all[below(int(all.size()))];
     }
     QPoint inPlot(ui::TMDIGraph* g)
     {
@@ -183,6 +200,54 @@ void RandomOperator::step(int action, QString& did)
                 chooseMenu(bar(), {"Window", "Tile"});
             }
             break;
+        case 14:
+            if (deployments().size() >= 3) {
+                did = "close a deployment graph";
+                sub(deployments().first())->close();
+            } else {
+                const QStringList files = everyFamilyFile();
+                const QString f = files[below(int(files.size()))];
+                did = "deployment graph of " + f.section('/', -1);
+                ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(f)));
+                chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
+                waitFor([&] { return dialog.answered() && !modal(); }, 10000);
+            }
+            break;
+        case 15:
+            if (auto* d = anyDeployment(); d && !d->plot().plotRects().isEmpty()) {
+                area()->setActiveSubWindow(sub(d));
+                settle();
+                const QRect plot = d->plot().plotRects().first()->rect();
+                const QPoint a(plot.left() + below(qMax(1, plot.width())), plot.center().y());
+                const QPoint b(plot.left() + below(qMax(1, plot.width())), plot.center().y());
+                const int answer = below(4);
+                did = QStringLiteral("flag a range by hand (answer %1)").arg(answer);
+                // Good, suspect, bad with a reason, or cancelled.
+                ModalAnswer flag([](QWidget* w) { return qobject_cast<ui::TFlagRangeDlg*>(w) != nullptr; },
+                                 [answer](QWidget* w) {
+                                     auto* f = static_cast<ui::TFlagRangeDlg*>(w);
+                                     if (answer == 3) {
+                                         click(f->findChild<QPushButton*>(QStringLiteral("CancelBtn")));
+                                         return;
+                                     }
+                                     click(answer == 0 ? f->FlagGood : answer == 1 ? f->FlagSuspect : f->FlagBad);
+                                     f->Reason->setText(QStringLiteral("random judgement"));
+                                     click(f->FlagBtn);
+                                 });
+                drag(d->Chart1, a, b, Qt::LeftButton, Qt::ShiftModifier);
+                waitFor([&] { return !modal(); }, 3000);
+                if (QWidget* m = modal(); m && qobject_cast<ui::TFlagRangeDlg*>(m)) m->close();
+            }
+            break;
+        case 16:
+            if (auto* d = anyDeployment()) {
+                area()->setActiveSubWindow(sub(d));
+                const bool undo = below(3) > 0;
+                did = undo ? "undo a flag" : "redo a flag";
+                d->Chart1->setFocus();
+                key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            break;
         default: break;
     }
     settle();
@@ -225,7 +290,7 @@ TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
                          static_cast<long long>(clock.elapsed()));
             nextCount += 60000;
         }
-        const int action = below(14);
+        const int action = below(17);
         run.beginStep("action " + std::to_string(action) + " after step " + std::to_string(steps) + " (\"" +
                           did.toStdString() + "\")",
                       nowMs());

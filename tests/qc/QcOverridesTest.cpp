@@ -92,6 +92,17 @@ TEST(QcOverrides, ADamagedLineIsNamedAndLosesNoOther)
         QStringLiteral("line 8: Choose at least one channel."),
         QStringLiteral("line 9: Give the reason, so that others can follow the judgement.")};
     EXPECT_EQ(read.problems, expected);
+
+    // Written again, the damaged lines stay in the file as comments for the operator to mend,
+    // and come back as such.
+    ASSERT_EQ(read.unread.size(), 6);
+    EXPECT_TRUE(read.unread[0].startsWith("b\t"));
+    const QByteArray rewritten = overridesText(QStringLiteral("x"), read.overrides, read.unread);
+    EXPECT_TRUE(rewritten.contains("\n# not read: c\t2026-12-13T22:40:05Z\tyesterday\t"));
+    const OverridesRead again = parseOverrides(rewritten);
+    EXPECT_EQ(again.overrides, read.overrides);
+    EXPECT_EQ(again.unread, read.unread);
+    EXPECT_TRUE(again.problems.isEmpty());
 }
 
 TEST(QcOverrides, TheOperatorWinsInTheAggregateButAMissingValueStaysMissing)

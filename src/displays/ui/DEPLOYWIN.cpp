@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "displays/plot/EnvelopeGraph.h"
 #include "displays/ui/ChartFileActions.h"
 #include "displays/ui/DisplayPlacement.h"
+#include "qc/ui/OverrideEditor.h"
 
 namespace kvr::ui {
 
@@ -95,8 +97,13 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         if (plot_->plotRectAt(e->position())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
     });
-    connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent*) {
-        if (r.width() < 0 || r.height() < 0) {
+    connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent* e) {
+        if (overrides_ && (std::exchange(pickingRange_, false) || (e && (e->modifiers() & Qt::ShiftModifier)))) {
+            Chart1->setCursor(Qt::ArrowCursor);
+            const double a = Chart1->xAxis->pixelToCoord(r.left());
+            const double b = Chart1->xAxis->pixelToCoord(r.right());
+            guard([&] { flagRange(std::min(a, b), std::max(a, b)); });
+        } else if (r.width() < 0 || r.height() < 0) {
             const QCPRange all = plot_->fullRange();
             plot_->setRange(all.lower, all.upper);
         } else if (r.width() > 2) {
@@ -142,6 +149,48 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
                             [this](const QString& name) { ChartActionSave1Accept(name); });
     ChartActionCopy1 = file.copy;
     ChartActionSave1 = file.save;
+
+    // The operator's flags, kept beside the data file.
+    QMenu* flagsMenu = popup_->addMenu(QStringLiteral("Flag by Hand"));
+    FlagRange1 = flagsMenu->addAction(QStringLiteral("Flag &Range..."));
+    FlagRange1->setObjectName(QStringLiteral("FlagRange1"));
+    FlagRange1->setStatusTip(QStringLiteral("Drag over a time range to flag it good, suspect or bad (or Shift+drag)"));
+    FlagList1 = flagsMenu->addAction(QStringLiteral("Flags Set by &Hand..."));
+    FlagList1->setObjectName(QStringLiteral("FlagList1"));
+    connect(FlagRange1, &QAction::triggered, this, [this] {
+        pickingRange_ = true;
+        Chart1->setCursor(Qt::SplitHCursor);
+        Readout->setText(QStringLiteral("Drag over the time range to flag (Escape cancels)."));
+    });
+    connect(FlagList1, &QAction::triggered, this, [this] { guard([&] { editOverrides(this, *overrides_); }); });
+    try {
+        overrides_ = new OverrideEditor(data->fileName, this);
+        if (!overrides_->problems().isEmpty())
+            frame.setStatus(0, QStringLiteral("%1: %2 kept as comments")
+                                   .arg(QFileInfo(qc::overridesFile(data->fileName)).fileName(),
+                                        overrides_->problems().join(QStringLiteral("; "))));
+        UndoFlag1 = overrides_->history()->createUndoAction(this, QStringLiteral("Undo"));
+        RedoFlag1 = overrides_->history()->createRedoAction(this, QStringLiteral("Redo"));
+        connect(overrides_, &OverrideEditor::changed, this, [this] { overridesChanged(); });
+    } catch (const Error& e) {
+        // The data are shown all the same; flagging waits until the file can be read.
+        frame.setStatus(0, e.text());
+        UndoFlag1 = new QAction(QStringLiteral("Undo"), this);
+        RedoFlag1 = new QAction(QStringLiteral("Redo"), this);
+        for (QAction* a : {FlagRange1, FlagList1, UndoFlag1, RedoFlag1}) a->setEnabled(false);
+    }
+    UndoFlag1->setObjectName(QStringLiteral("UndoFlag1"));
+    RedoFlag1->setObjectName(QStringLiteral("RedoFlag1"));
+    UndoFlag1->setShortcut(QKeySequence::Undo);
+    RedoFlag1->setShortcut(QKeySequence::Redo);
+    for (QAction* a : {UndoFlag1, RedoFlag1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    flagsMenu->addSeparator();
+    flagsMenu->addAction(UndoFlag1);
+    flagsMenu->addAction(RedoFlag1);
+
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup_->popup(Chart1->mapToGlobal(pos)); });
@@ -193,6 +242,10 @@ void TMDIDeployment::keyPressEvent(QKeyEvent* e)
             break;
         }
         case Qt::Key_Escape:
+            if (std::exchange(pickingRange_, false)) {
+                Chart1->setCursor(Qt::ArrowCursor);
+                Readout->clear();
+            }
             if (Chart1->selectionRect()->isActive()) {
                 Chart1->selectionRect()->cancel();
                 Chart1->replot(QCustomPlot::rpQueuedReplot);
@@ -244,6 +297,18 @@ void TMDIDeployment::moveCursor(double t)
     if (col.count() == 0) at = d.times[size_t(plot_->nearestRow(at))];
     plot_->showCursor(at, snap.channel, snap.value);
     Readout->setText(plot_->readout(col));
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TMDIDeployment::flagRange(double from, double to)
+{
+    if (!overrides_) return;
+    askOverride(this, *overrides_, plot_->data(), plot_->channels(), from, to);
+}
+
+void TMDIDeployment::overridesChanged()
+{
+    // The marks and the readout show the operator's flags over the automatic ones.
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -11,6 +11,7 @@ namespace kvr::ui {
 
 class Frame;
 struct DisplayPlacement;
+class OverrideEditor;
 
 // "Deployment Graph": the whole of one data file, every ticked channel on its own axis, drawn
 // from per-pixel minima and maxima at any zoom; an overview strip of the whole deployment
@@ -30,6 +31,17 @@ public:
     QAction* ChartActionOverlay1 = nullptr;
     QAction* ChartActionCopy1 = nullptr;
     QAction* ChartActionSave1 = nullptr;
+    // The operator's judgement: "Flag Range..." (the next drag picks the range; a drag with
+    // Shift held does so at once), "Flags Set by Hand...", and undo and redo of either.
+    QAction* FlagRange1 = nullptr;
+    QAction* FlagList1 = nullptr;
+    QAction* UndoFlag1 = nullptr;
+    QAction* RedoFlag1 = nullptr;
+    // The flags set by hand for the data file; null when they could not be read (the window
+    // said why, and flagging is off).
+    OverrideEditor* overrides() const { return overrides_; }
+    // Asks for a judgement of the range from..to of the ticked channels and keeps it.
+    void flagRange(double from, double to);
 
     // Ticks channel k (0-based) on or off and draws again.
     void setChannel(int k, bool on);
@@ -56,7 +68,11 @@ private:
     void drawOverview();
     void showViewInOverview();
 
+    void overridesChanged();
+
     std::unique_ptr<DeploymentChart> plot_;
+    OverrideEditor* overrides_ = nullptr;
+    bool pickingRange_ = false;  // the next drag picks a range to flag
     QCPItemRect* view_ = nullptr;
     QMenu* popup_ = nullptr;
     double cursorAt_ = 0;         // where the pointer last put the cursor

@@ -19,7 +19,7 @@
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/ui/KvrApplication.h"
-#include "displays/Contrast.h"
+#include "displays/ui/RefusedField.h"
 #include "export/ExportChoices.h"
 
 namespace kvr::ui {
@@ -43,17 +43,6 @@ constexpr int groupCount = int(std::size(groups));
 
 int groupEnd(int g) { return g + 1 < groupCount ? int(groups[g + 1].first) : RecordKeyCount; }
 
-QColor toColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-Rgb toRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-
-// A refused value's field: a pale red behind black text, readable in any theme.
-QPalette refusedPalette(QPalette p)
-{
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) p.setColor(role, QColor(255, 222, 222));
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText}) p.setColor(role, Qt::black);
-    return p;
-}
-
 }  // namespace
 
 TDeploymentDetailsDlg::TDeploymentDetailsDlg(QWidget* parent) : QDialog(parent)
@@ -70,15 +59,12 @@ TDeploymentDetailsDlg::TDeploymentDetailsDlg(QWidget* parent) : QDialog(parent)
     setDataFile(QString());
 
     // The reasons in red, as dark as the dialog's background needs for them to be read.
-    const QColor refusedText =
-        toColor(legibleShade(Rgb{200, 0, 0}, toRgb(palette().color(QPalette::Window)), MinTextContrast));
-    QPalette reasonPalette = palette();
-    reasonPalette.setColor(QPalette::WindowText, refusedText);
+    const QPalette reasons = reasonPalette(*this);
 
     Notice = new QLabel(this);
     Notice->setObjectName(QStringLiteral("Notice"));
     Notice->setWordWrap(true);
-    Notice->setPalette(reasonPalette);
+    Notice->setPalette(reasons);
     Notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Notice->hide();
     layout->addWidget(Notice);
@@ -106,7 +92,7 @@ TDeploymentDetailsDlg::TDeploymentDetailsDlg(QWidget* parent) : QDialog(parent)
         for (int i = from; i < to; ++i) width = std::max(width, rows_[size_t(i)].label->sizeHint().width());
         for (int i = from; i < to; ++i) rows_[size_t(i)].label->setMinimumWidth(width);
     }
-    for (Row& row : rows_) row.problem->setPalette(reasonPalette);
+    for (Row& row : rows_) row.problem->setPalette(reasons);
 
     Fields = new QScrollArea(this);
     Fields->setObjectName(QStringLiteral("Fields"));

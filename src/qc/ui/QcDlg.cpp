@@ -16,7 +16,7 @@
 #include "core/Error.h"
 #include "core/IniFile.h"
 #include "core/ui/KvrApplication.h"
-#include "displays/Contrast.h"
+#include "displays/ui/RefusedField.h"
 #include "qc/QcThresholds.h"
 
 namespace kvr::ui {
@@ -53,17 +53,6 @@ int testOf(int field)
     return t;
 }
 
-QColor toColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-Rgb toRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-
-// A refused value's field: a pale red behind black text, readable in any theme.
-QPalette refusedPalette(QPalette p)
-{
-    p.setColor(QPalette::Base, QColor(255, 222, 222));
-    p.setColor(QPalette::Text, Qt::black);
-    return p;
-}
-
 }  // namespace
 
 TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
@@ -96,10 +85,7 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
     body->addWidget(Captions);
 
     // The reasons in red, as dark as the dialog's background needs for them to be read.
-    QPalette reasonPalette = palette();
-    reasonPalette.setColor(
-        QPalette::WindowText,
-        toColor(legibleShade(Rgb{200, 0, 0}, toRgb(palette().color(QPalette::Window)), MinTextContrast)));
+    const QPalette reasons = reasonPalette(*this);
     auto* groups = new QVBoxLayout;
     body->addLayout(groups, 1);
     const QStringList& keys = qc::thresholdKeys();
@@ -121,7 +107,7 @@ TQcDlg::TQcDlg(QWidget* parent) : QDialog(parent)
         auto* reason = new QLabel(box);
         reason->setObjectName(QStringLiteral("Problem%1").arg(problems_.size()));
         reason->setWordWrap(true);
-        reason->setPalette(reasonPalette);
+        reason->setPalette(reasons);
         reason->hide();
         stack->addWidget(reason);
         problems_.append(reason);
