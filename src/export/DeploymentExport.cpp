@@ -70,32 +70,47 @@ void exportTo(const QStringList& inputs, const QString& path, const ExportOption
     });
 }
 
-// Where the blocks of rows go: through the flags' stream when the export has flags, then to the
-// writer's thread.
-class BlockSink {
+// The flags computed on a thread of their own, between the read and the writer's thread: the
+// read, the flags and the write each take a core (the read and the write of a NetCDF file are
+// of one speed, the CSV text's write is slower than both).
+class FlagStage : public DeploymentWriter {
 public:
-    BlockSink(WriterThread& thread, ExportQc* qc) : thread_(thread)
+    FlagStage(DeploymentWriter& writer, ExportQc& qc)
+        : out_(writer),
+          stream_(qc, [this](DeploymentData& block, const BlockFlags& flags) { out_.append(block, flags); })
     {
-        if (qc)
-            stream_.emplace(*qc,
-                            [this](DeploymentData& block, const BlockFlags& flags) { thread_.append(block, flags); });
     }
-    void add(DeploymentData& block)
+    void append(const DeploymentData& block, const BlockFlags&) override
     {
-        if (stream_)
-            stream_->add(block);
-        else
-            thread_.append(block);
+        DeploymentData rows = block;  // the stream keeps rows back: a copy of one block
+        stream_.add(rows);
     }
-    void finish(const DeploymentData& facts)
+    void finish(const DeploymentData& facts) override
     {
-        if (stream_) stream_->finish(facts);
-        thread_.finish(facts);
+        stream_.finish(facts);
+        out_.finish(facts);
     }
 
 private:
-    WriterThread& thread_;
-    std::optional<FlagStream> stream_;
+    WriterThread out_;
+    FlagStream stream_;
+};
+
+// Where the blocks of rows go: to the writer's thread, through the flags' stage when the export
+// has flags.
+class BlockSink {
+public:
+    BlockSink(DeploymentWriter& writer, ExportQc* qc)
+    {
+        if (qc) stage_ = std::make_unique<FlagStage>(writer, *qc);
+        thread_.emplace(stage_ ? *stage_ : writer);
+    }
+    void add(DeploymentData& block) { thread_->append(block); }
+    void finish(const DeploymentData& facts) { thread_->finish(facts); }
+
+private:
+    std::unique_ptr<FlagStage> stage_;
+    std::optional<WriterThread> thread_;  // stopped before the stage it feeds goes
 };
 }  // namespace
 
@@ -176,8 +191,7 @@ void exportFile(const QString& fileName, const QString& path, const ExportOption
 {
     // The target is checked and its temporary file made before the file is read.
     exportTo({fileName}, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
-        WriterThread thread(writer);
-        BlockSink sink(thread, qc);
+        BlockSink sink(writer, qc);
         const DeploymentData facts =
             readDeploymentBlocks(fileName, report, ExportBlockRows, [&](DeploymentData& block) { sink.add(block); });
         requireKnownFamily(facts);
@@ -236,8 +250,7 @@ void exportFiles(const QStringList& files, const QString& path, const ExportOpti
 {
     if (files.isEmpty()) throw Error(QStringLiteral("No data file to export."));
     exportTo(files, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
-        WriterThread thread(writer);
-        BlockSink sink(thread, qc);
+        BlockSink sink(writer, qc);
         Reblock blocks(sink);
         SeriesOrder order;
         DeploymentData first;
