@@ -21,8 +21,9 @@ class ExportQc;
 // flagged in runs at least as long as the kept rows, so that the work per row stays the same
 // however long the window is.
 //
-// Times are taken as they come. Where a clock was set back, the flat line of the rows after the
-// step may differ from a pass over the whole column, which expects times that never go back.
+// Times are taken as they come. Where a clock was set back, the flat line (and so the aggregate)
+// of the rows after the step may differ from a pass over the whole column, which expects times
+// that never go back, and the kept rows grow until the clock has passed the step again.
 class FlagStream {
 public:
     using Emit = std::function<void(DeploymentData& block, const BlockFlags& flags)>;
