@@ -48,6 +48,7 @@ constexpr CommandOption exportOptions[] = {
     {"--depth M", "the instrument's depth, metres"},
     {"--utc-offset HOURS", "the instrument clock's offset from UTC (default 0)"},
     {"--overwrite", "replace OUT when it exists (without it nothing is written)"},
+    {"--qc", "QARTOD flags beside every channel with limits in Setup/qc.ini"},
     {"--dataset DIR", "one NetCDF per deployment into DIR and an ERDDAP datasets.xml fragment"},
 };
 
@@ -102,7 +103,7 @@ const CommandHelp commands[] = {
      {0, "-", StrayWord::UnknownOption}},
     {"export",
      "[--format netcdf|csv|odv] [-o OUT] [--deployment FILE] [--lat DEG --lon DEG] [--depth M] "
-     "[--utc-offset HOURS] [--overwrite] [--dataset DIR] FILE...",
+     "[--utc-offset HOURS] [--overwrite] [--qc] [--dataset DIR] FILE...",
      "write whole data files as NetCDF, CSV or ODV",
      "Reads every row of the data file FILE (any family the reader knows) and writes it as CF\n"
      "NetCDF, CSV or an ODV spreadsheet. Several FILEs are the files of one deployment in time\n"
@@ -113,6 +114,11 @@ const CommandHelp commands[] = {
      "creator_email, license, ...: the attribute names); --lat, --lon, --depth and --utc-offset\n"
      "override its keys. A NetCDF export without a complete record says which attributes a data\n"
      "centre will miss.\n"
+     "With --qc every channel that has limits in Setup/qc.ini (see qc) gets its QARTOD flags: in\n"
+     "NetCDF a byte variable per test and one for the aggregate, named in the channel's\n"
+     "ancillary_variables; in CSV and ODV the aggregate in a column after the channel's. Ranges an\n"
+     "operator flagged by hand (FILE.flags.txt beside the first FILE) take their flag in the\n"
+     "aggregate and are listed in the NetCDF history.\n"
      "With --dataset each FILE is a deployment with the numbered files it belongs to: one NetCDF\n"
      "each (FILE.nc) into DIR, and DIR/datasets.xml, an ERDDAP dataset over DIR to paste into a\n"
      "server's datasets.xml.\n",

@@ -8,6 +8,7 @@
 #include "export/DeploymentExport.h"
 #include "export/ErddapDataset.h"
 #include "export/ExportText.h"
+#include "qc/QcOverrides.h"
 
 int cmdExport(const QStringList& args)
 {
@@ -43,6 +44,7 @@ int cmdExport(const QStringList& args)
                    plain.append({kvr::RecordKey::UtcOffsetHours, v.number(-14, 14)});
                })
         .flag("--overwrite", [&] { options.overwrite = true; })
+        .flag("--qc", [&] { options.qualityFlags = true; })
         .value("--dataset", [&](const OptionValue& v) { dataset = v.text; })
         .file([&](const QString& name) { files.append(name); })
         .read(args);
@@ -60,6 +62,15 @@ int cmdExport(const QStringList& args)
     // The plain options stand for single keys of the record, and win over it.
     for (const auto& [key, value] : plain) options.record.set(key, QString::fromLatin1(kvr::shortestNumberText(value)));
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
+    // Lines of the overrides file that cannot be read are left out of the aggregate, as kvr qc
+    // leaves them out: said before the export.
+    if (options.qualityFlags && dataset.isEmpty()) {
+        const QString flagsFile = kvr::qc::overridesFile(files.first());
+        for (const QString& problem : kvr::qc::readOverrides(files.first()).problems)
+            std::fprintf(stderr, "%s: %s; the line is left out\n", flagsFile.toLocal8Bit().constData(),
+                         problem.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
 
     // Each file's rejects under its own name, also when a later file fails.
     QList<std::pair<QString, kvr::DataReadReport>> reports;

@@ -8,8 +8,8 @@ namespace kvr {
 namespace {
 class CsvWriter : public TextRowsWriter {
 public:
-    CsvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options)
-        : TextRowsWriter(file, shownName, options, ',')
+    CsvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options, const ExportQc* qc)
+        : TextRowsWriter(file, shownName, options, qc, ',')
     {
     }
 
@@ -21,6 +21,7 @@ private:
             out += ',';
             out += data.captions[c].toUtf8();
             if (!data.units[c].isEmpty()) out += " (" + data.units[c].toUtf8() + ')';
+            if (flagged(c)) out += ',' + data.captions[c].toUtf8() + " QARTOD flag";
         }
         out += '\n';
     }
@@ -28,9 +29,10 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<DeploymentWriter> openCsvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options)
+std::unique_ptr<DeploymentWriter> openCsvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options,
+                                                const ExportQc* qc)
 {
-    return std::make_unique<CsvWriter>(out, shownName, options);
+    return std::make_unique<CsvWriter>(out, shownName, options, qc);
 }
 
 }  // namespace kvr

@@ -8,6 +8,8 @@
 #include "core/Platform.h"
 #include "export/CsvWriter.h"
 #include "export/DeploymentWriter.h"
+#include "export/ExportQc.h"
+#include "export/FlagStream.h"
 #include "export/NetCdfWriter.h"
 #include "export/OdvWriter.h"
 #include "export/WriterThread.h"
@@ -51,15 +53,65 @@ void requireKnownFamily(const DeploymentData& data)
         throw Error(QStringLiteral("\"%1\" is not a data file of a known instrument family.").arg(data.fileName));
 }
 
-// Runs write(writer) with the writer of options.format on the temporary file beside path.
+// Runs write(writer, qc) with the writer of options.format on the temporary file beside path;
+// qc is null unless options ask for quality flags, then it holds the overrides kept beside the
+// first input.
 template <typename Write>
 void exportTo(const QStringList& inputs, const QString& path, const ExportOptions& options, Write write)
 {
+    checkExportTarget(path, options.overwrite);
+    std::optional<ExportQc> qc;
+    if (options.qualityFlags) qc.emplace(inputs.first());
+    ExportQc* const flags = qc ? &*qc : nullptr;
     writeInPlace(path, inputs, options.overwrite, [&](OutputFile& out) {
-        const std::unique_ptr<DeploymentWriter> writer = exportFormatInfo(options.format).open(out, path, options);
-        write(*writer);
+        const std::unique_ptr<DeploymentWriter> writer =
+            exportFormatInfo(options.format).open(out, path, options, flags);
+        write(*writer, flags);
     });
 }
+
+// The flags computed on a thread of their own, between the read and the writer's thread: the
+// read, the flags and the write each take a core (the read and the write of a NetCDF file are
+// of one speed, the CSV text's write is slower than both).
+class FlagStage : public DeploymentWriter {
+public:
+    FlagStage(DeploymentWriter& writer, ExportQc& qc)
+        : out_(writer),
+          stream_(qc, [this](DeploymentData& block, const BlockFlags& flags) { out_.append(block, flags); })
+    {
+    }
+    void append(const DeploymentData& block, const BlockFlags&) override
+    {
+        DeploymentData rows = block;  // the stream keeps rows back: a copy of one block
+        stream_.add(rows);
+    }
+    void finish(const DeploymentData& facts) override
+    {
+        stream_.finish(facts);
+        out_.finish(facts);
+    }
+
+private:
+    WriterThread out_;
+    FlagStream stream_;
+};
+
+// Where the blocks of rows go: to the writer's thread, through the flags' stage when the export
+// has flags.
+class BlockSink {
+public:
+    BlockSink(DeploymentWriter& writer, ExportQc* qc)
+    {
+        if (qc) stage_ = std::make_unique<FlagStage>(writer, *qc);
+        thread_.emplace(stage_ ? *stage_ : writer);
+    }
+    void add(DeploymentData& block) { thread_->append(block); }
+    void finish(const DeploymentData& facts) { thread_->finish(facts); }
+
+private:
+    std::unique_ptr<FlagStage> stage_;
+    std::optional<WriterThread> thread_;  // stopped before the stage it feeds goes
+};
 }  // namespace
 
 const ExportFormatInfo& exportFormatInfo(ExportFormat format)
@@ -120,8 +172,17 @@ QString defaultExportName(const QString& source, ExportFormat format)
 void exportDeployment(const DeploymentData& data, const QString& path, const ExportOptions& options)
 {
     requireKnownFamily(data);
-    exportTo({data.fileName}, path, options, [&](DeploymentWriter& writer) {
-        writer.append(data);
+    exportTo({data.fileName}, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
+        if (!qc) {
+            writer.append(data, {});
+        } else {
+            // The rows in one block, flagged as one column.
+            DeploymentData rows = data;
+            FlagStream stream(*qc,
+                              [&](DeploymentData& block, const BlockFlags& flags) { writer.append(block, flags); });
+            stream.add(rows);
+            stream.finish(data);
+        }
         writer.finish(data);
     });
 }
@@ -129,12 +190,12 @@ void exportDeployment(const DeploymentData& data, const QString& path, const Exp
 void exportFile(const QString& fileName, const QString& path, const ExportOptions& options, DataReadReport& report)
 {
     // The target is checked and its temporary file made before the file is read.
-    exportTo({fileName}, path, options, [&](DeploymentWriter& writer) {
-        WriterThread thread(writer);
-        const DeploymentData facts = readDeploymentBlocks(fileName, report, ExportBlockRows,
-                                                          [&](DeploymentData& block) { thread.append(block); });
+    exportTo({fileName}, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
+        BlockSink sink(writer, qc);
+        const DeploymentData facts =
+            readDeploymentBlocks(fileName, report, ExportBlockRows, [&](DeploymentData& block) { sink.add(block); });
         requireKnownFamily(facts);
-        thread.finish(facts);
+        sink.finish(facts);
     });
 }
 
@@ -144,11 +205,11 @@ namespace {
 // small for the whole series. A full block with nothing before it goes on as it is.
 class Reblock {
 public:
-    explicit Reblock(WriterThread& thread) : thread_(thread) {}
+    explicit Reblock(BlockSink& sink) : sink_(sink) {}
     void add(DeploymentData& block)
     {
         if (pending_.times.empty() && block.rowCount() == ExportBlockRows) {
-            thread_.append(block);
+            sink_.add(block);
             return;
         }
         if (pending_.times.empty()) {
@@ -176,10 +237,10 @@ private:
         take(pending_.times, out.times);
         out.values.resize(pending_.values.size());
         for (size_t c = 0; c < pending_.values.size(); ++c) take(pending_.values[c], out.values[c]);
-        thread_.append(out);
+        sink_.add(out);
     }
 
-    WriterThread& thread_;
+    BlockSink& sink_;
     DeploymentData pending_;
 };
 }  // namespace
@@ -188,9 +249,9 @@ void exportFiles(const QStringList& files, const QString& path, const ExportOpti
                  QList<std::pair<QString, DataReadReport>>& reports)
 {
     if (files.isEmpty()) throw Error(QStringLiteral("No data file to export."));
-    exportTo(files, path, options, [&](DeploymentWriter& writer) {
-        WriterThread thread(writer);
-        Reblock blocks(thread);
+    exportTo(files, path, options, [&](DeploymentWriter& writer, ExportQc* qc) {
+        BlockSink sink(writer, qc);
+        Reblock blocks(sink);
         SeriesOrder order;
         DeploymentData first;
         for (const QString& file : files) {
@@ -209,7 +270,7 @@ void exportFiles(const QStringList& files, const QString& path, const ExportOpti
                 first.serialNumber = facts.serialNumber;
         }
         blocks.end();
-        thread.finish(first);
+        sink.finish(first);
     });
 }
 

@@ -18,6 +18,11 @@ struct ExportOptions {
     DeploymentRecord record;
     bool overwrite = false;
     QString history;  // what made the file (the command line), for the history attribute
+    // QARTOD flags beside every channel that has limits in Setup/qc.ini: NetCDF gets each test's
+    // and the aggregate as variables, CSV and ODV the aggregate as a column. The operator's
+    // overrides kept beside the data file (a numbered set's first) go into the aggregate and,
+    // in NetCDF, into the history.
+    bool qualityFlags = false;
 
     std::optional<double> latitude() const { return record.number(RecordKey::Latitude); }    // degrees north
     std::optional<double> longitude() const { return record.number(RecordKey::Longitude); }  // degrees east

@@ -192,6 +192,8 @@ QString ioosCategory(const Variable& v, const QString& destination)
         return QStringLiteral("Location");
     if (!v.attribute("cf_role").isEmpty()) return QStringLiteral("Identifier");
     const QString s = v.attribute("standard_name");
+    // A QARTOD flag names its quantity only in its variable's name.
+    if (s.endsWith(QLatin1String("quality_flag"))) return QStringLiteral("Quality");
     const struct {
         const char* part;
         const char* category;

@@ -17,6 +17,7 @@
 #include "core/OutputFile.h"
 #include "core/Platform.h"
 #include "export/CfChannels.h"
+#include "export/ExportQc.h"
 
 namespace kvr {
 
@@ -140,12 +141,12 @@ QString platformLabel(const QString& platformName)
 // xarray take as the axes: time, latitude, longitude, depth.
 class NetCdfWriter : public DeploymentWriter {
 public:
-    NetCdfWriter(const QString& file, const QString& shownName, const ExportOptions& options)
-        : nc_(file, shownName), options_(options), utcOffsetHours_(options.utcOffsetHours())
+    NetCdfWriter(const QString& file, const QString& shownName, const ExportOptions& options, const ExportQc* qc)
+        : nc_(file, shownName), options_(options), qc_(qc), utcOffsetHours_(options.utcOffsetHours())
     {
     }
 
-    void append(const DeploymentData& block) override
+    void append(const DeploymentData& block, const BlockFlags& flags) override
     {
         if (block.rowCount() == 0) return;
         quietHdf5();
@@ -163,6 +164,11 @@ public:
                 values = shifted_.data();
             }
             nc_.check(nc_put_vara_double(nc_.id(), channels_[c].var, &start, &count, values));
+            if (channels_[c].flagVars.empty()) continue;
+            const qc::ChannelFlags& f = flags.at(c);
+            for (int k = 0; k < qc::TestCount; ++k)
+                putFlags(channels_[c].flagVars[size_t(k)], start, count, f.tests[size_t(k)]);
+            putFlags(channels_[c].flagVars.back(), start, count, f.aggregate);
         }
         for (const double t : utc_) {
             if (rows_ > 0 && !(t > latest_)) increasing_ = false;
@@ -188,6 +194,29 @@ public:
     }
 
 private:
+    struct Channel {
+        int var;
+        double offset;  // added as written
+        QString name;
+        QString qualifies;
+        std::vector<int> flagVars;  // each test's, then the aggregate; none without flags
+        QStringList flagNames;
+    };
+
+    // The flag variables' names after the data variable's, and their CF standard names: the
+    // tests in the order of allTests, then the aggregate ("_qc_agg" as IOOS names it).
+    struct FlagVariable {
+        const char* suffix;
+        const char* standardName;
+    };
+    static constexpr FlagVariable flagVariables[qc::TestCount + 1] = {
+        {"_qc_gross_range", "gross_range_test_quality_flag"},
+        {"_qc_spike", "spike_test_quality_flag"},
+        {"_qc_rate_of_change", "rate_of_change_test_quality_flag"},
+        {"_qc_flat_line", "flat_line_test_quality_flag"},
+        {"_qc_agg", "aggregate_quality_flag"},
+    };
+
     const DeploymentRecord& record() const { return options_.record; }
 
     // The dimensions and variables, from the file's channels; once.
@@ -274,14 +303,17 @@ private:
             nc_.text(v, "coordinates", coordinatesText);
             nc_.text(v, "platform", QStringLiteral("station"));
             nc_.text(v, "instrument", QStringLiteral("instrument"));
-            channels_.push_back({v, cf.offset, name, cf.qualifies});
+            channels_.push_back({v, cf.offset, name, cf.qualifies, {}, {}});
         }
+        for (int c = 0; c < data.channelCount(); ++c)
+            if (qc_ && qc_->flagged(c)) defineFlags(channels_[size_t(c)], data, c, coordinatesText, taken);
         // A channel that qualifies another (an impeller's counts behind its speed) is one of
-        // that quantity's ancillary variables.
+        // that quantity's ancillary variables, and so are its quality flags.
         for (int c = 0; c < data.channelCount(); ++c) {
             QStringList ancillary;
             for (const Channel& other : channels_)
                 if (other.qualifies == data.captions[c]) ancillary.append(other.name);
+            ancillary += channels_[size_t(c)].flagNames;
             if (!ancillary.isEmpty())
                 nc_.text(channels_[size_t(c)].var, "ancillary_variables", ancillary.join(QLatin1Char(' ')));
         }
@@ -291,10 +323,65 @@ private:
         for (const auto& [v, value] : scalars) nc_.check(nc_put_var_double(nc_.id(), v, &value));
     }
 
-    // A variable along time, in chunks of a block's length at most.
-    int series(const char* name)
+    // The channel's QARTOD flag variables, as the IOOS metadata profile describes them: one per
+    // test, then the aggregate; bytes whose flag_values and flag_meanings say what each value
+    // means. They carry no _FillValue: every row has a flag, and 9 ("missing") is one that a
+    // reader must not mask.
+    void defineFlags(Channel& channel, const DeploymentData& data, int c, const QString& coordinates,
+                     QStringList& taken)
     {
-        const int v = nc_.variable(name, NC_DOUBLE, {timeDim_});
+        const CfChannel cf = cfChannel(data.captions[c], data.units[c]);
+        const std::vector<qc::Override>& overrides = qc_->overrides();
+        const bool overridden = std::any_of(overrides.begin(), overrides.end(), [&](const qc::Override& o) {
+            return o.channels.contains(data.captions[c], Qt::CaseInsensitive);
+        });
+        for (int k = 0; k <= qc::TestCount; ++k) {
+            const bool aggregate = k == qc::TestCount;
+            const FlagVariable& kind = flagVariables[size_t(k)];
+            QString name = channel.name + QLatin1String(kind.suffix);
+            for (int n = 2; taken.contains(name); ++n)
+                name = channel.name + QLatin1String(kind.suffix) + QString::number(n);
+            taken.append(name);
+            const int v = series(name.toLatin1().constData(), NC_BYTE);
+            const signed char values[] = {qc::Pass, qc::NotEvaluated, qc::Suspect, qc::Fail, qc::Missing};
+            nc_.text(v, "long_name",
+                     cf.longName + QLatin1Char(' ') +
+                         (aggregate ? QStringLiteral("aggregate quality flag")
+                                    : QLatin1String(qc::testName(qc::allTests[size_t(k)])) +
+                                          QStringLiteral(" test quality flag")));
+            nc_.text(v, "standard_name", QLatin1String(kind.standardName));
+            nc_.check(nc_put_att_schar(nc_.id(), v, "flag_values", NC_BYTE, std::size(values), values));
+            nc_.text(v, "flag_meanings", QStringLiteral("pass not_evaluated suspect fail missing"));
+            nc_.text(v, "references", QStringLiteral("https://ioos.noaa.gov/project/qartod/"));
+            nc_.text(v, "coordinates", coordinates);
+            nc_.text(v, "comment", flagComment(data.captions[c], k, overridden));
+            channel.flagVars.push_back(v);
+            channel.flagNames.append(name);
+        }
+    }
+
+    // How the flags came about: the limits' section, and for the aggregate how it is made.
+    QString flagComment(const QString& caption, int k, bool overridden) const
+    {
+        if (k < qc::TestCount)
+            return QStringLiteral(
+                       "QARTOD %1 test with the limits of section [%2] of Setup/qc.ini; 2 where those set "
+                       "none for it")
+                .arg(QLatin1String(qc::testName(qc::allTests[size_t(k)])), caption);
+        QString text = QStringLiteral("the worst flag the tests gave (fail, then suspect, then pass)");
+        if (overridden) text += QStringLiteral("; an operator's judgement, named in the history, wins over the tests");
+        return text;
+    }
+
+    void putFlags(int var, size_t start, size_t count, const std::vector<quint8>& flags)
+    {
+        nc_.check(nc_put_vara_uchar(nc_.id(), var, &start, &count, flags.data()));
+    }
+
+    // A variable along time, in chunks of a block's length at most.
+    int series(const char* name, nc_type type = NC_DOUBLE)
+    {
+        const int v = nc_.variable(name, type, {timeDim_});
         nc_.check(nc_def_var_chunking(nc_.id(), v, NC_CHUNKED, &chunkRows_));
         // Every value is written: filling the chunks first would write them twice.
         nc_.check(nc_def_var_fill(nc_.id(), v, NC_NOFILL, nullptr));
@@ -367,7 +454,10 @@ private:
         nc_.text(g, "source", QStringLiteral("%1 data file").arg(familyName));
         nc_.text(g, "source_file", sourceName);
         nc_.text(g, "date_created", now);
-        nc_.text(g, "history", now + QStringLiteral(" ") + options_.history);
+        // The operator's judgements first: they were made before the export.
+        QStringList history = qc_ ? qc_->history() : QStringList();
+        history.append(now + QStringLiteral(" ") + options_.history);
+        nc_.text(g, "history", history.join(QLatin1Char('\n')));
         nc_.number(g, "instrument_clock_utc_offset_hours", utcOffsetHours_);
         if (rows_ > 0) {
             nc_.text(g, "time_coverage_start", isoUtcText(earliest_));
@@ -393,15 +483,9 @@ private:
 
     static constexpr const char* SampleDimension = "obs";
 
-    struct Channel {
-        int var;
-        double offset;  // added as written
-        QString name;
-        QString qualifies;
-    };
-
     NcFile nc_;
     const ExportOptions& options_;
+    const ExportQc* qc_;
     const double utcOffsetHours_;  // read from the record once, not per row
     bool defined_ = false;
     int timeDim_ = -1;
@@ -417,9 +501,9 @@ private:
 }  // namespace
 
 std::unique_ptr<DeploymentWriter> openNetCdfWriter(OutputFile& out, const QString& shownName,
-                                                   const ExportOptions& options)
+                                                   const ExportOptions& options, const ExportQc* qc)
 {
-    return std::make_unique<NetCdfWriter>(out.temporaryName(), shownName, options);
+    return std::make_unique<NetCdfWriter>(out.temporaryName(), shownName, options, qc);
 }
 
 }  // namespace kvr

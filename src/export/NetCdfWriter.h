@@ -7,6 +7,6 @@ namespace kvr {
 // metadata profile 1.2 (ERDDAP takes it as a TimeSeries dataset), written through libnetcdf
 // into the temporary file of out.
 std::unique_ptr<DeploymentWriter> openNetCdfWriter(OutputFile& out, const QString& shownName,
-                                                   const ExportOptions& options);
+                                                   const ExportOptions& options, const ExportQc* qc);
 
 }  // namespace kvr

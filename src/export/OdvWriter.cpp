@@ -34,8 +34,8 @@ QString instrumentName(const DeploymentData& data)
 
 class OdvWriter : public TextRowsWriter {
 public:
-    OdvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options)
-        : TextRowsWriter(file, shownName, options, '\t'), options_(options)
+    OdvWriter(OutputFile& file, const QString& shownName, const ExportOptions& options, const ExportQc* qc)
+        : TextRowsWriter(file, shownName, options, qc, '\t'), options_(options)
     {
     }
 
@@ -57,6 +57,9 @@ private:
         for (int c = 0; c < data.channelCount(); ++c) {
             out += '\t' + field(data.captions[c]);
             if (!data.units[c].isEmpty()) out += " [" + field(data.units[c]) + ']';
+            // ODV takes a quality column right after the variable it qualifies; QARTOD is one of
+            // its flag schemes, so the flags go over as they are, 2 and 9 included.
+            if (flagged(c)) out += "\tQV:QARTOD";
         }
         out += '\n';
 
@@ -74,9 +77,10 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options)
+std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options,
+                                                const ExportQc* qc)
 {
-    return std::make_unique<OdvWriter>(out, shownName, options);
+    return std::make_unique<OdvWriter>(out, shownName, options, qc);
 }
 
 }  // namespace kvr

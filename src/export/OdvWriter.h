@@ -9,8 +9,9 @@ namespace kvr {
 // Latitude [degrees_north], Bot. Depth [m]), "Depth [m]" when the record gives the instrument's
 // depth, and one "CAPTION [UNIT]" per channel; then one line per row. Cruise is the record's
 // project (else the data file's name), Station its platform_name (else the instrument); Type "*"
-// lets ODV decide. Times are UTC with milliseconds; an empty field is a value ODV misses.
-std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName,
-                                                const ExportOptions& options);
+// lets ODV decide. Times are UTC with milliseconds; an empty field is a value ODV misses. A
+// channel with quality flags has a "QV:QARTOD" column after its own: the aggregate flag.
+std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options,
+                                                const ExportQc* qc);
 
 }  // namespace kvr

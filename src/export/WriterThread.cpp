@@ -12,12 +12,12 @@ WriterThread::~WriterThread()
     thread_.join();
 }
 
-void WriterThread::append(DeploymentData& block)
+void WriterThread::append(DeploymentData& block, BlockFlags flags)
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queue_.size() < MaxWaiting || failure_; });
     if (failure_) std::rethrow_exception(failure_);
-    queue_.push_back(block.takeRows());
+    queue_.emplace_back(block.takeRows(), std::move(flags));
     changed_.notify_all();
 }
 
@@ -36,14 +36,14 @@ void WriterThread::run()
     for (;;) {
         changed_.wait(lock, [&] { return !queue_.empty() || stop_; });
         if (stop_) return;  // finished, or the read failed: what waits is not needed
-        DeploymentData block = std::move(queue_.front());
+        auto [block, flags] = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
         changed_.notify_all();
         lock.unlock();
         std::exception_ptr failure;
         try {
-            writer_.append(block);
+            writer_.append(block, flags);
         } catch (...) {
             failure = std::current_exception();
         }

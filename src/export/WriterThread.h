@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "export/DeploymentWriter.h"
 
@@ -16,7 +17,8 @@ class WriterThread {
 public:
     explicit WriterThread(DeploymentWriter& writer) : writer_(writer), thread_([this] { run(); }) {}
     ~WriterThread();
-    void append(DeploymentData& block);
+    // Takes the block's rows, and its flags when the export has them.
+    void append(DeploymentData& block, BlockFlags flags = {});
     // Waits until every block is written, then finishes the file here.
     void finish(const DeploymentData& facts);
 
@@ -27,7 +29,7 @@ private:
     DeploymentWriter& writer_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<DeploymentData> queue_;
+    std::deque<std::pair<DeploymentData, BlockFlags>> queue_;
     std::exception_ptr failure_;
     bool busy_ = false;
     bool stop_ = false;

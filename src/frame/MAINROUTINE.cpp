@@ -687,7 +687,8 @@ void TMainForm::Export1Click()
     const QString file = chooseDataFile(this, status(1), QStringLiteral("Export"));
     if (file.isEmpty()) return;
     const QStringList files = filesToTake(this, file, QStringLiteral("Export"), QStringLiteral("Export"));
-    const std::optional<DeploymentRecord> record = askDeploymentDetails(file, this);
+    bool qualityFlags = false;
+    const std::optional<DeploymentRecord> record = askDeploymentDetails(file, this, &qualityFlags);
     if (!record) return;
     QString filter;
     const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
@@ -698,6 +699,7 @@ void TMainForm::Export1Click()
     options.format = exportFormatForSave(out, filter);
     options.record = *record;
     options.overwrite = true;  // the save dialog has asked
+    options.qualityFlags = qualityFlags;
     options.history = QStringLiteral("KVR Studio Export of ") + files.join(QStringLiteral(", "));
     setBusy(true);
     const auto idle = qScopeGuard([this] { setBusy(false); });

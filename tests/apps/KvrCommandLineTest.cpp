@@ -61,7 +61,7 @@ TEST_F(KvrCommandLine, RefusesWrongCommandLinesWithTheirMessages)
 {
     const QString exportUsage = QStringLiteral(
         "usage: kvr export [--format netcdf|csv|odv] [-o OUT] [--deployment FILE] [--lat DEG --lon DEG] [--depth M] "
-        "[--utc-offset HOURS] [--overwrite] [--dataset DIR] FILE...\n");
+        "[--utc-offset HOURS] [--overwrite] [--qc] [--dataset DIR] FILE...\n");
     const QString plotUsage = QStringLiteral(
         "usage: kvr plot [--channels LIST] [--from T --to T] [--size WxH] [--overlay] -o OUT.png|.pdf|.svg FILE\n");
     struct Case {

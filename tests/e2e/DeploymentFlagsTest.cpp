@@ -105,7 +105,10 @@ TEST_F(DeploymentFlags, ARangeFlaggedWithTheMouseIsKeptWithItsReason)
     EXPECT_EQ(w->overrides()->overrides().size(), 1u);
 
     // Undone and redone from the keyboard.
-    w->Chart1->setFocus();
+    // The operator clicks the chart and presses the keys once the window has the keyboard back.
+    click(w->Chart1, lane.center());
+    ASSERT_TRUE(waitFor(
+        [&] { return w->Chart1->hasFocus() && QGuiApplication::focusWindow() == w->window()->windowHandle(); }));
     key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return !QFile::exists(qc::overridesFile(file)); }));
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

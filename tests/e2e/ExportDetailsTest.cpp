@@ -1,9 +1,11 @@
 // The windows' export as an operator works it with the deployment details: typed into the page,
 // a bad latitude refused as it is typed, the record kept beside the data file and found in the
 // exported file, and offered again by the next export.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,6 +188,56 @@ TEST_F(ExportDetails, TypedDetailsAreCheckedKeptAndExported)
                                      .arg(missing.join(QStringLiteral(", ")), QDir::toNativeSeparators(bare)));
     EXPECT_EQ(DeploymentRecord::read(folder + QStringLiteral("/Deployment.ini")), kept);
     screenshot(QStringLiteral("export-without-details"));
+}
+
+// The quality flags' box ticked by the operator: the export carries the flags of every channel
+// (the default Setup/qc.ini gives each caption a gross range); the next export starts ticked,
+// and unticked it writes none.
+TEST_F(ExportDetails, TheQualityFlagsBoxPutsTheFlagsIntoTheExport)
+{
+    const QString folder = home() + QStringLiteral("/mooring B");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = test::writeDeployment(folder, 300, 150);
+    const auto exportOnce = [&](const QString& out, bool tickedBefore, bool tick) {
+        ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+        ModalAnswer details(isDeploymentDetails, [&](QWidget* w) {
+            auto* d = static_cast<ui::TDeploymentDetailsDlg*>(w);
+            EXPECT_EQ(d->QualityFlags->isChecked(), tickedBefore);
+            EXPECT_EQ(unfitTexts(d), QStringList());
+            if (tick != tickedBefore) click(d->QualityFlags);
+            EXPECT_EQ(d->QualityFlags->isChecked(), tick);
+            if (tick) screenshot(QStringLiteral("export-quality-flags"));
+            click(d->WithoutDetailsBtn);
+        });
+        ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+        chooseMenu(bar(), {"Display Type", "Export..."});
+        EXPECT_TRUE(waitFor(
+            [&] { return target.answered() && !modal() && frame().status(0).contains(QFileInfo(out).fileName()); },
+            30000))
+            << frame().status(0).toStdString();
+    };
+
+    const QString flagged = folder + QStringLiteral("/flagged.nc");
+    exportOnce(flagged, false, true);
+    QJsonObject variables = readNetCdf(flagged)[QStringLiteral("variables")].toObject();
+    const QJsonObject temperature = variables[QStringLiteral("temperature_qc_agg")].toObject();
+    ASSERT_FALSE(temperature.isEmpty());
+    EXPECT_EQ(temperature[QStringLiteral("attributes")][QStringLiteral("standard_name")].toString(),
+              QStringLiteral("aggregate_quality_flag"));
+    // Every tenth temperature is no number: missing.
+    const QJsonArray flags = temperature[QStringLiteral("values")].toArray();
+    ASSERT_EQ(flags.size(), 300);
+    for (int r = 0; r < 300; ++r) EXPECT_EQ(flags[r].toInt() == 9, r % 10 == 0) << r;
+    EXPECT_TRUE(
+        variables[QStringLiteral("pressure")][QStringLiteral("attributes")][QStringLiteral("ancillary_variables")]
+            .toString()
+            .contains(QLatin1String("pressure_qc_agg")));
+
+    const QString plain = folder + QStringLiteral("/plain.nc");
+    exportOnce(plain, true, false);
+    variables = readNetCdf(plain)[QStringLiteral("variables")].toObject();
+    for (const QString& name : variables.keys())
+        EXPECT_FALSE(name.contains(QLatin1String("_qc_"))) << name.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,8 +207,11 @@ void RandomOperator::step(int action, QString& did)
                 did = "close a deployment graph";
                 sub(deployments().first())->close();
             } else {
+                // A copy in the test's home: the flags set by hand are kept beside the file.
                 const QStringList files = everyFamilyFile();
-                const QString f = files[below(int(files.size()))];
+                const QString source = files[below(int(files.size()))];
+                const QString f = home() + QLatin1Char('/') + source.section('/', -1);
+                if (!QFile::exists(f)) QFile::copy(source, f);
                 did = "deployment graph of " + f.section('/', -1);
                 ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(f)));
                 chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
@@ -226,8 +231,8 @@ void RandomOperator::step(int action, QString& did)
                 ModalAnswer flag([](QWidget* w) { return qobject_cast<ui::TFlagRangeDlg*>(w) != nullptr; },
                                  [answer](QWidget* w) {
                                      auto* f = static_cast<ui::TFlagRangeDlg*>(w);
-                                     // A range without samples is refused: only Cancel is left.
-                                     if (answer == 3 || !f->FlagBtn->isEnabled()) {
+                                     // A drag between two samples holds nothing to flag.
+                                     if (answer == 3 || f->Range->text().contains(QLatin1String("(0 samples)"))) {
                                          click(f->findChild<QPushButton*>(QStringLiteral("CancelBtn")));
                                          return;
                                      }

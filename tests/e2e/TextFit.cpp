@@ -149,9 +149,12 @@ QStringList unfitTexts(QWidget* window)
         const QString program = QGuiApplication::applicationDisplayName();
         if (!program.isEmpty() && !shown.contains(program)) shown += QString::fromUtf8(" \u2014 ") + program;
         const int needs = windowManagerTitleWidth(shown);
-        if (needs > window->frameGeometry().width())
+        // On a loaded machine the frame's extents may not be known yet (Qt then gives a frame a
+        // pixel wide): the title bar is then taken as wide as the window, which it at least is.
+        const int has = window->frameGeometry().width() > 1 ? window->frameGeometry().width() : window->width();
+        if (needs > has)
             out << describe(window, QStringLiteral("title"), shown) +
-                       QStringLiteral(" needs %1, has %2").arg(needs).arg(window->frameGeometry().width());
+                       QStringLiteral(" needs %1, has %2").arg(needs).arg(has);
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && !subWindowTitleFits(sub))
         out << describe(sub, QStringLiteral("title"), sub->windowTitle());

@@ -2,6 +2,7 @@
 // record offered again, and the record written back beside the data file.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "core/IniFile.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/Contrast.h"
+#include "export/ExportChoices.h"
 #include "export/ui/DeploymentDetailsDlg.h"
 #include "support/TestSupport.h"
 
@@ -51,14 +53,15 @@ protected:
         HomeTest::TearDown();
     }
     // askDeploymentDetails with `answer` worked on its dialog once it shows.
-    std::optional<DeploymentRecord> ask(std::function<void(TDeploymentDetailsDlg&)> answer)
+    std::optional<DeploymentRecord> ask(std::function<void(TDeploymentDetailsDlg&)> answer,
+                                        bool* qualityFlags = nullptr)
     {
         QTimer::singleShot(0, [answer] {
             auto* d = qobject_cast<TDeploymentDetailsDlg*>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
             answer(*d);
         });
-        return ui::askDeploymentDetails(dataFile, nullptr);
+        return ui::askDeploymentDetails(dataFile, nullptr, qualityFlags);
     }
 
     QString dataFile;
@@ -246,6 +249,46 @@ TEST_F(DeploymentDetails, ARecordThatCannotBeKeptIsReportedAndStillGiven)
     EXPECT_TRUE(errors[0].contains(QDir::toNativeSeparators(kept)) || errors[0].contains(kept))
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("export goes on"))) << errors[0].toStdString();
+}
+
+// The quality flags' check box starts as the last export left it; a cancelled export leaves the
+// choice alone.
+TEST_F(DeploymentDetails, TheQualityFlagsChoiceIsGivenAndKeptForTheNextExport)
+{
+    bool flags = true;
+    ASSERT_TRUE(ask(
+        [](TDeploymentDetailsDlg& d) {
+            EXPECT_FALSE(d.QualityFlags->isChecked());
+            EXPECT_TRUE(d.QualityFlags->isVisible());
+            QTest::mouseClick(d.QualityFlags, Qt::LeftButton, {}, QPoint(4, d.QualityFlags->height() / 2));
+            d.ExportBtn->click();
+        },
+        &flags));
+    EXPECT_TRUE(flags);
+    EXPECT_TRUE(readQualityFlagsChoice());
+
+    // Kept also for "Export Without Details"; unticked from the keyboard.
+    ASSERT_TRUE(ask(
+        [](TDeploymentDetailsDlg& d) {
+            EXPECT_TRUE(d.QualityFlags->isChecked());
+            d.QualityFlags->setFocus();
+            QTest::keyClick(d.QualityFlags, Qt::Key_Space);
+            d.WithoutDetailsBtn->click();
+        },
+        &flags));
+    EXPECT_FALSE(flags);
+    EXPECT_FALSE(readQualityFlagsChoice());
+
+    flags = true;
+    EXPECT_FALSE(ask(
+        [](TDeploymentDetailsDlg& d) {
+            d.QualityFlags->setChecked(true);
+            d.CancelBtn->click();
+        },
+        &flags));
+    EXPECT_TRUE(flags);  // untouched
+    EXPECT_FALSE(readQualityFlagsChoice());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 }  // namespace

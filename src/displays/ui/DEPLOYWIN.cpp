@@ -96,7 +96,9 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
     layout->addWidget(Readout);
 
     connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-        if (plot_->plotRectAt(e->position())) moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
+        // While a range to flag is being picked, the readout keeps saying how.
+        if (!pickingRange_ && plot_->plotRectAt(e->position()))
+            moveCursor(Chart1->xAxis->pixelToCoord(e->position().x()));
     });
     connect(Chart1->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& r, QMouseEvent* e) {
         if (overrides_ && (std::exchange(pickingRange_, false) || (e && (e->modifiers() & Qt::ShiftModifier)))) {

@@ -1,5 +1,6 @@
 #include "export/ui/DeploymentDetailsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "core/Platform.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/ui/RefusedField.h"
+#include "export/ExportChoices.h"
 
 namespace kvr::ui {
 
@@ -98,6 +100,14 @@ TDeploymentDetailsDlg::TDeploymentDetailsDlg(QWidget* parent) : QDialog(parent)
     Fields->setFrameShape(QFrame::NoFrame);
     Fields->setWidget(inner);
     layout->addWidget(Fields, 1);
+
+    QualityFlags = new QCheckBox(QStringLiteral("&Quality flags (QARTOD)"), this);
+    QualityFlags->setObjectName(QStringLiteral("QualityFlags"));
+    QualityFlags->setToolTip(
+        QStringLiteral("Beside every channel that has limits in Setup/qc.ini, the flags of the gross range, spike, "
+                       "rate of change and flat line tests and their aggregate, with the ranges flagged by hand"));
+    QualityFlags->setChecked(readQualityFlagsChoice());
+    layout->addWidget(QualityFlags);
 
     auto* buttons = new QDialogButtonBox(this);
     ExportBtn = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole);
@@ -240,7 +250,7 @@ void TDeploymentDetailsDlg::check(RecordKey key)
         std::all_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.problem->text().isEmpty(); }));
 }
 
-std::optional<DeploymentRecord> askDeploymentDetails(const QString& dataFile, QWidget* parent)
+std::optional<DeploymentRecord> askDeploymentDetails(const QString& dataFile, QWidget* parent, bool* qualityFlags)
 {
     const QString path = DeploymentRecord::besideDataFile(dataFile);
     TDeploymentDetailsDlg dialog(parent);
@@ -248,6 +258,14 @@ std::optional<DeploymentRecord> askDeploymentDetails(const QString& dataFile, QW
     const DeploymentRecord kept = dialog.load(path);
     const int answer = dialog.exec();
     if (answer == QDialog::Rejected) return std::nullopt;
+    const bool flags = dialog.QualityFlags->isChecked();
+    if (qualityFlags) *qualityFlags = flags;
+    try {
+        writeQualityFlagsChoice(flags);
+    } catch (const Error& e) {
+        showError(e.text() + QStringLiteral("\n\nThe export goes on; the quality flags' choice will not be offered "
+                                            "again next time."));
+    }
     if (answer == TDeploymentDetailsDlg::WithoutDetails) return DeploymentRecord();
     const DeploymentRecord record = dialog.record();
     if (record != kept) {

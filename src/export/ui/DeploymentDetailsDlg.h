@@ -5,6 +5,7 @@
 
 #include "export/DeploymentRecord.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -42,6 +43,8 @@ public:
     QLabel* About = nullptr;   // the data file and where the details are kept
     QLabel* Notice = nullptr;  // what a kept record held that cannot be used
     QScrollArea* Fields = nullptr;
+    // The export's QARTOD flags (ExportOptions::qualityFlags); starts as the last export left it.
+    QCheckBox* QualityFlags = nullptr;
     QPushButton* ExportBtn = nullptr;
     QPushButton* WithoutDetailsBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -62,7 +65,9 @@ private:
 // The details step of the windows' export: the dialog, filled from the record kept beside
 // dataFile; on "Export" the record is kept there when it changed (a record that cannot be
 // written is reported and the export goes on with it). An empty record for "Export Without
-// Details", nullopt for "Cancel".
-std::optional<DeploymentRecord> askDeploymentDetails(const QString& dataFile, QWidget* parent);
+// Details", nullopt for "Cancel". Unless cancelled, *qualityFlags (when given) is the quality
+// flags' check box, whose state is kept for the next export (see ExportChoices.h).
+std::optional<DeploymentRecord> askDeploymentDetails(const QString& dataFile, QWidget* parent,
+                                                     bool* qualityFlags = nullptr);
 
 }  // namespace kvr::ui
