@@ -10,6 +10,8 @@
 
 #include "E2ETest.h"
 #include "TextFit.h"
+#include "displays/FlagLevels.h"
+#include "displays/plot/ChannelGraph.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/DEPLOYWIN.h"
 #include "link/ui/SELECTION_4.h"
@@ -95,6 +97,27 @@ TEST_F(DeploymentFlags, ARangeFlaggedWithTheMouseIsKeptWithItsReason)
     EXPECT_TRUE(kept.contains("\tbad\tpressure housing knocked at recovery\n")) << kept.toStdString();
     // The view stayed where it was: the drag flagged, it did not zoom.
     EXPECT_NEAR(w->Chart1->xAxis->range().size(), w->plot().fullRange().size(), 1.0);
+
+    // The judgement shows at once: every channel's samples in the range are marked failed (one
+    // mark per pixel column at this zoom), none outside it, and the readout under the pointer
+    // names the operator's reason.
+    w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+    for (int k = 0; k < w->Chart1->graphCount(); ++k) {
+        auto* g = dynamic_cast<ui::ChannelGraph*>(w->Chart1->graph(k));
+        ASSERT_NE(g, nullptr);
+        ASSERT_FALSE(g->marks().empty()) << k;
+        for (const FlagMark& m : g->marks()) {
+            EXPECT_EQ(m.flag, qc::Fail) << k;
+            EXPECT_TRUE(m.key >= o.from && m.key <= o.to) << k << " " << m.key;
+        }
+    }
+    const QPoint middle((from.x() + to.x()) / 2, lane.center().y());
+    QTest::mouseMove(w->Chart1->windowHandle() ? w->Chart1->windowHandle() : w->window()->windowHandle(),
+                     w->Chart1->mapTo(w->window(), middle));
+    ASSERT_TRUE(waitFor([&] {
+        return w->Readout->text().contains(QLatin1String("bad (operator: pressure housing knocked at recovery)"));
+    })) << w->Readout->text().toStdString();
+    screenshot(QStringLiteral("qc-override-readout"));
 
     // A Shift drag asks at once; Escape cancels and nothing is kept.
     {
