@@ -28,16 +28,7 @@ protected:
     void SetUp() override
     {
         E2ETest::SetUp();
-        ui::TSelection4* welcome = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }));
-        sub(welcome)->close();
-        ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() == nullptr; }));
-    }
-    ui::TMDIDeployment* deployment() const
-    {
-        for (QMdiSubWindow* s : area()->subWindowList())
-            if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) return d;
-        return nullptr;
+        closeWelcomePage();
     }
 };
 

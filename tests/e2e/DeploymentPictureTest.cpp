@@ -230,12 +230,7 @@ protected:
     void SetUp() override
     {
         E2ETest::SetUp();
-        // The welcome page stands in the work area at the start; the operator closes it before
-        // working the charts under it.
-        ui::TSelection4* welcome = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }));
-        sub(welcome)->close();
-        ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() == nullptr; }));
+        closeWelcomePage();
     }
     ui::TMDIDeployment* openFromMenu(const QString& file)
     {
@@ -249,12 +244,6 @@ protected:
             },
             20000));
         return w;
-    }
-    ui::TMDIDeployment* deployment() const
-    {
-        for (QMdiSubWindow* s : area()->subWindowList())
-            if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) return d;
-        return nullptr;
     }
 };
 

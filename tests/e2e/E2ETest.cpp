@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/plot/QCustomPlotInclude.h"
+#include "displays/ui/DEPLOYWIN.h"
 #include "displays/ui/GRAPHWIN.h"
 #include "displays/ui/SCROLLWIN.h"
 #include "export/ui/DeploymentDetailsDlg.h"
@@ -87,6 +88,21 @@ QList<QMdiSubWindow*> E2ETest::displays(QMdiArea::WindowOrder order) const
     for (QMdiSubWindow* s : area()->subWindowList(order))
         if (qobject_cast<ui::TMDIGraph*>(s->widget()) || qobject_cast<ui::TMDIScroll*>(s->widget())) out << s;
     return out;
+}
+
+ui::TMDIDeployment* E2ETest::deployment() const
+{
+    for (QMdiSubWindow* s : area()->subWindowList())
+        if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) return d;
+    return nullptr;
+}
+
+void E2ETest::closeWelcomePage()
+{
+    ui::TSelection4* welcome = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }));
+    sub(welcome)->close();
+    ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() == nullptr; }));
 }
 
 QWidget* E2ETest::topDisplay() const

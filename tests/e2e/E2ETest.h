@@ -20,6 +20,7 @@ QT_END_NAMESPACE
 
 namespace kvr::ui {
 class TCommunicate1;
+class TMDIDeployment;
 class TMDIGraph;
 class TMDIScroll;
 class SensorWindow;
@@ -54,6 +55,11 @@ protected:
     QList<QMdiSubWindow*> displays(QMdiArea::WindowOrder order = QMdiArea::CreationOrder) const;
     // The window on top of the work area's stack.
     QWidget* topDisplay() const;
+    // The first deployment graph in the work area, if any.
+    ui::TMDIDeployment* deployment() const;
+    // Closes the welcome page that stands in the work area at the start, as an operator does
+    // before working the windows under it.
+    void closeWelcomePage();
     // From the welcome page (item `familyItem` clicked first unless it is -1) by "Next" and
     // "Communicate" to the port page; nullptr when a page did not come.
     ui::TCommunicate1* toPortPage(int familyItem = -1);

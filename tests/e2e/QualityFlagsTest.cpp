@@ -41,18 +41,8 @@ protected:
     void SetUp() override
     {
         E2ETest::SetUp();
-        // The welcome page is closed before the windows under it are worked.
-        ui::TSelection4* welcome = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (welcome = page<ui::TSelection4>()) != nullptr; }));
-        sub(welcome)->close();
-        ASSERT_TRUE(waitFor([&] { return page<ui::TSelection4>() == nullptr; }));
+        closeWelcomePage();
         path = test::writeQcDataFile(home(), record);
-    }
-    ui::TMDIDeployment* deployment() const
-    {
-        for (QMdiSubWindow* s : area()->subWindowList())
-            if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) return d;
-        return nullptr;
     }
     // Right-clicks a free spot of `surface` and chooses `path` in the popup menu.
     static void chooseInRightClickMenu(QWidget* surface, QPoint at, const QStringList& path)
