@@ -58,6 +58,9 @@ TEST_F(DeploymentWindow, DrawsTheWholeFileKeepsTheSpikeAndZoomsToSamples)
         if (j > 0) {
             EXPECT_GT(lanes[j]->rect().top(), lanes[j - 1]->rect().bottom());
         }
+        // The lowest lane carries the time labels below its area, not inside it: every lane's
+        // area is as tall as the others.
+        EXPECT_NEAR(lanes[j]->rect().height(), lanes[0]->rect().height(), 2) << j;
     }
     EXPECT_EQ(w->Chart1->graph(2)->pen().color(), QColor(0, 255, 0));  // as the graph window colours pressure
     // Each value axis in its trace's colour, its ticks at round steps.

@@ -50,6 +50,7 @@ DeploymentChart::DeploymentChart(QCustomPlot* chart, std::shared_ptr<const Deplo
     QObject::connect(chart_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), chart_,
                      [this](const QCPRange&) { redraw(); });
     QObject::connect(chart_, &QCustomPlot::beforeReplot, chart_, [this] { fitToSize(chart_, axes_); });
+    QObject::connect(chart_, &QCustomPlot::afterLayout, chart_, [this] { balanceLanes(); });
     const QCPRange all = fullRange();
     chart_->xAxis->setRange(all.lower, all.upper);
 }
@@ -268,6 +269,37 @@ MinMax DeploymentChart::extremes(int channel, double from, double to) const
     const size_t a = size_t(std::lower_bound(t.begin(), t.end(), from) - t.begin());
     const size_t b = size_t(std::upper_bound(t.begin(), t.end(), to) - t.begin());
     return levels_[size_t(channel)]->range(a, b);
+}
+
+void DeploymentChart::balanceLanes()
+{
+    // The lowest lane also carries the time axis's labels below its plotting area, the top one
+    // its own margins: each lane's row is given room for its plotting area plus its margins, so
+    // that every plotting area is as tall as the others.
+    QCPLayoutGrid* grid = chart_->plotLayout();
+    const qsizetype n = rects_.size();
+    if (n < 2 || grid->rowCount() < n + 1) return;
+    const auto marginsOf = [](const QCPAxisRect* r) { return r->margins().top() + r->margins().bottom(); };
+    const int total = rects_.last()->outerRect().bottom() - rects_.first()->outerRect().top();
+    int margins = 0;
+    for (const QCPAxisRect* r : std::as_const(rects_)) margins += marginsOf(r);
+    const double each = double(total - margins) / double(n);
+    if (each <= 0) return;
+    QList<double> factors = grid->rowStretchFactors();
+    bool changed = false;
+    for (qsizetype j = 0; j < n; ++j) {
+        const double want = each + marginsOf(rects_[j]);
+        double& factor = factors[1 + j];
+        if (std::abs(factor - want) > 0.5) {
+            factor = want;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    grid->setRowStretchFactors(factors);
+    // Laid out again at once, before this drawing.
+    grid->update(QCPLayoutElement::upMargins);
+    grid->update(QCPLayoutElement::upLayout);
 }
 
 void DeploymentChart::redraw()

@@ -111,6 +111,7 @@ public:
     void save(const QString& path, int width, int height);
 
 private:
+    void balanceLanes();
     QCustomPlot* chart_;
     std::shared_ptr<const DeploymentData> data_;
     std::vector<std::unique_ptr<MinMaxLevels>> levels_;
