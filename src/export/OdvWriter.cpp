@@ -1,5 +1,7 @@
 #include "export/OdvWriter.h"
 
+#include "qc/QcTests.h"
+
 #include <QFileInfo>
 #include <cmath>
 
@@ -57,9 +59,11 @@ private:
         for (int c = 0; c < data.channelCount(); ++c) {
             out += '\t' + field(data.captions[c]);
             if (!data.units[c].isEmpty()) out += " [" + field(data.units[c]) + ']';
-            // ODV takes a quality column right after the variable it qualifies; QARTOD is one of
-            // its flag schemes, so the flags go over as they are, 2 and 9 included.
-            if (flagged(c)) out += "\tQV:QARTOD";
+            // ODV takes a quality column right after the variable it qualifies, in one of the
+            // flag schemes it knows. Its "QARTOD" scheme is the older numbering (1 bad, 3 good),
+            // which would turn a pass into a bad value: SeaDataNet's scale holds every QARTOD
+            // flag under a number of its own.
+            if (flagged(c)) out += "\tQV:SEADATANET";
         }
         out += '\n';
 
@@ -72,10 +76,22 @@ private:
         if (options_.depth()) afterTime += '\t' + numberField(options_.depth());
     }
     void appendTime(QByteArray& out, double utcSeconds) const override { appendIsoMilliseconds(out, utcSeconds); }
+    char flagText(quint8 qartod) const override { return seaDataNetFlag(qartod); }
 
     const ExportOptions& options_;
 };
 }  // namespace
+
+char seaDataNetFlag(quint8 qartod)
+{
+    switch (qartod) {
+        case qc::Pass: return '1';          // good value
+        case qc::NotEvaluated: return '0';  // no quality control
+        case qc::Suspect: return '3';       // probably bad value
+        case qc::Fail: return '4';          // bad value
+        default: return '9';                // missing value
+    }
+}
 
 std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options,
                                                 const ExportQc* qc)

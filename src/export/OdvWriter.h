@@ -10,7 +10,12 @@ namespace kvr {
 // depth, and one "CAPTION [UNIT]" per channel; then one line per row. Cruise is the record's
 // project (else the data file's name), Station its platform_name (else the instrument); Type "*"
 // lets ODV decide. Times are UTC with milliseconds; an empty field is a value ODV misses. A
-// channel with quality flags has a "QV:QARTOD" column after its own: the aggregate flag.
+// channel with quality flags has a "QV:SEADATANET" column after its own: the aggregate flag on
+// SeaDataNet's scale (seaDataNetFlag).
+// A QARTOD flag on SeaDataNet's scale: pass 1 (good), not evaluated 0 (no quality control),
+// suspect 3 (probably bad), fail 4 (bad), missing 9.
+char seaDataNetFlag(quint8 qartod);
+
 std::unique_ptr<DeploymentWriter> openOdvWriter(OutputFile& out, const QString& shownName, const ExportOptions& options,
                                                 const ExportQc* qc);
 

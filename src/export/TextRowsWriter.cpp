@@ -35,7 +35,7 @@ void TextRowsWriter::append(const DeploymentData& block, const BlockFlags& flags
             if (!std::isnan(v)) appendNumber(out_, v);
             if (aggregates[c]) {
                 out_ += separator_;
-                out_ += char('0' + aggregates[c][r]);
+                out_ += flagText(aggregates[c][r]);
             }
         }
         out_ += '\n';

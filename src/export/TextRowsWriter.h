@@ -23,6 +23,9 @@ protected:
     // The heading into out, and rowStart/afterTime set: once, from the first block or the facts.
     virtual void heading(const DeploymentData& data, QByteArray& out) = 0;
     virtual void appendTime(QByteArray& out, double utcSeconds) const = 0;
+    // A flag as the format's column writes it: the QARTOD number unless the format's flag
+    // scheme numbers them otherwise.
+    virtual char flagText(quint8 qartod) const { return char('0' + qartod); }
     QByteArray rowStart;
     QByteArray afterTime;
 

@@ -221,6 +221,19 @@ TEST_F(QcExport, ANumberedSetIsFlaggedAsOneSeries)
 }
 
 // CSV and ODV: the aggregate in a column after each flagged channel's.
+// SeaDataNet's number for a QARTOD flag, as a data centre's table gives it.
+static QByteArray seaDataNet(quint8 qartod)
+{
+    switch (qartod) {
+        case 1: return "1";  // good value
+        case 2: return "0";  // no quality control
+        case 3: return "3";  // probably bad value
+        case 4: return "4";  // bad value
+        case 9: return "9";  // missing value
+    }
+    return "?";
+}
+
 TEST_F(QcExport, CsvAndOdvHaveTheAggregateAfterEachFlaggedChannel)
 {
     qc::writeOverrides(file, {goodSpike()});
@@ -253,7 +266,7 @@ TEST_F(QcExport, CsvAndOdvHaveTheAggregateAfterEachFlaggedChannel)
     while (heading < lines.size() && !lines[heading].startsWith("Cruise")) ++heading;
     ASSERT_LT(heading + Rows, lines.size());
     EXPECT_TRUE(lines[heading].endsWith(
-        "\tSPEED [M/SEC]\tDIRECTION [DEG]\tPRESSURE [DBAR]\tQV:QARTOD\tTEMPERATURE [C]\tQV:QARTOD"))
+        "\tSPEED [M/SEC]\tDIRECTION [DEG]\tPRESSURE [DBAR]\tQV:SEADATANET\tTEMPERATURE [C]\tQV:SEADATANET"))
         << lines[heading].constData();
     const QList<QByteArray> columns = lines[heading].split('\t');
     const qsizetype pressureFlag = columns.indexOf("PRESSURE [DBAR]") + 1;
@@ -261,9 +274,11 @@ TEST_F(QcExport, CsvAndOdvHaveTheAggregateAfterEachFlaggedChannel)
     for (int i = 0; i < Rows; ++i) {
         const QList<QByteArray> fields = lines[heading + 1 + i].split('\t');
         ASSERT_EQ(fields.size(), columns.size());
-        EXPECT_EQ(fields[pressureFlag].toInt(), flags[size_t(pressure)].aggregate[size_t(i)]) << i;
-        EXPECT_EQ(fields[temperatureFlag].toInt(), flags[size_t(temperature)].aggregate[size_t(i)]) << i;
+        EXPECT_EQ(fields[pressureFlag], seaDataNet(flags[size_t(pressure)].aggregate[size_t(i)])) << i;
+        EXPECT_EQ(fields[temperatureFlag], seaDataNet(flags[size_t(temperature)].aggregate[size_t(i)])) << i;
     }
+    // The fixture's spike fails and its gap is missing, on SeaDataNet's scale too.
+    EXPECT_TRUE(lines[heading + 1 + 9].endsWith("\t\t9\t\t9")) << lines[heading + 1 + 9].constData();
 }
 
 // Without --qc nothing changes: no flag variables, no flag columns.
