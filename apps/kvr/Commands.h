@@ -18,3 +18,6 @@ int cmdQc(const QStringList& args);
 // "FILE:N: Invalid Data Format (reason)" on standard error for the first rejected lines of a
 // read, then the total.
 void printRejects(const QString& file, const kvr::DataReadReport& report);
+// "DATAFILE.flags.txt: line N: reason; the line is left out" on standard error for each line of
+// the flags set by hand that could not be read.
+void printOverrideProblems(const QString& dataFile, const QStringList& problems);

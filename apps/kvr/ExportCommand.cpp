@@ -64,13 +64,8 @@ int cmdExport(const QStringList& args)
     options.history = QStringLiteral("kvr export ") + args.join(QLatin1Char(' '));
     // Lines of the overrides file that cannot be read are left out of the aggregate, as kvr qc
     // leaves them out: said before the export.
-    if (options.qualityFlags && dataset.isEmpty()) {
-        const QString flagsFile = kvr::qc::overridesFile(files.first());
-        for (const QString& problem : kvr::qc::readOverrides(files.first()).problems)
-            std::fprintf(stderr, "%s: %s; the line is left out\n", flagsFile.toLocal8Bit().constData(),
-                         problem.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
+    if (options.qualityFlags && dataset.isEmpty())
+        printOverrideProblems(files.first(), kvr::qc::readOverrides(files.first()).problems);
 
     // Each file's rejects under its own name, also when a later file fails.
     QList<std::pair<QString, kvr::DataReadReport>> reports;

@@ -33,6 +33,14 @@ QByteArray countsLine(const QString& channel, const char* test, std::span<const 
 }
 }  // namespace
 
+void printOverrideProblems(const QString& dataFile, const QStringList& problems)
+{
+    const QByteArray name = kvr::qc::overridesFile(dataFile).toLocal8Bit();
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "%s: %s; the line is left out\n", name.constData(), problem.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 int cmdQc(const QStringList& args)
 {
     std::optional<QString> file;
@@ -53,11 +61,9 @@ int cmdQc(const QStringList& args)
                          kvr::qc::thresholdsFile().toLocal8Bit().constData(),
                          data.captions[k].toLocal8Bit().constData(),
                          limits[size_t(k)].problem.toLocal8Bit().constData());
-    const kvr::qc::OverridesRead overrides = kvr::qc::readOverrides(*file);
-    for (const QString& problem : overrides.problems)
-        std::fprintf(stderr, "%s: %s; the line is left out\n", kvr::qc::overridesFile(*file).toLocal8Bit().constData(),
-                     problem.toLocal8Bit().constData());
     std::fflush(stderr);
+    const kvr::qc::OverridesRead overrides = kvr::qc::readOverrides(*file);
+    printOverrideProblems(*file, overrides.problems);
 
     const std::vector<kvr::qc::ChannelFlags> flags = kvr::qc::flagDeployment(data, limits, overrides.overrides);
     QByteArray out = "channel\ttest\tpass\tnot_evaluated\tsuspect\tfail\tmissing\tfirst_failures\n";

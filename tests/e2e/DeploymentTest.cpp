@@ -46,14 +46,8 @@ TEST_F(DeploymentGraph, OpensFromTheMenuZoomsMovesAndReadsOut)
 
     ModalAnswer dialog(isFileDialog, typeFileName(QDir::toNativeSeparators(file)));
     chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
-    ui::TMDIDeployment* w = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (QMdiSubWindow* s : area()->subWindowList())
-                if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) w = d;
-            return w != nullptr && !modal();
-        },
-        20000));
+    ASSERT_TRUE(waitFor([&] { return deployment() != nullptr && !modal(); }, 20000));
+    ui::TMDIDeployment* w = deployment();
     settle(200);
     ASSERT_EQ(w->Chart1->graphCount(), 3);
     const QCPRange whole = w->Chart1->xAxis->range();
@@ -174,14 +168,8 @@ TEST_F(DeploymentGraph, ANumberedFileBringsItsWholeSet)
         ModalAnswer source(isFileDialog, typeFileName(QDir::toNativeSeparators(files[1])));
         ModalAnswer set(isSetQuestion, takeTheSet);
         chooseMenu(bar(), {"Display Type", "Deployment Graph..."});
-        ui::TMDIDeployment* w = nullptr;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                for (QMdiSubWindow* s : area()->subWindowList())
-                    if (auto* d = qobject_cast<ui::TMDIDeployment*>(s->widget())) w = d;
-                return w != nullptr && !modal();
-            },
-            20000));
+        ASSERT_TRUE(waitFor([&] { return deployment() != nullptr && !modal(); }, 20000));
+        ui::TMDIDeployment* w = deployment();
         EXPECT_EQ(asked,
                   "\"0_KVR_0473_130000.001\" is one of 3 numbered files of one deployment, "
                   "0_KVR_0473_130000.000 to 0_KVR_0473_130000.002. Show the whole set as one series?");
