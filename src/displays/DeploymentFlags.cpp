@@ -30,7 +30,7 @@ void DeploymentFlags::compute(const DeploymentData& data, std::vector<qc::Channe
 {
     limits_ = std::move(limits);
     overrides_ = std::move(overrides);
-    std::vector<qc::ChannelFlags> all = qc::flagDeployment(data, limits_, overrides_);
+    std::vector<qc::ChannelFlags> all = qc::checkDeployment(data, limits_);
     // The channels stay where they are, so that the chart's marks may keep reading them.
     if (channels_.size() != size_t(data.channelCount())) channels_.clear();
     rows_ = data.times.size();
@@ -38,16 +38,16 @@ void DeploymentFlags::compute(const DeploymentData& data, std::vector<qc::Channe
         if (channels_.size() == size_t(k)) channels_.push_back(std::make_unique<Channel>());
         Channel* ch = channels_[size_t(k)].get();
         qc::ChannelFlags& f = all[size_t(k)];
+        // The operator's flags over the automatic ones, and which override set each row.
+        ch->byOverride.clear();
+        if (namesChannel(overrides_, data.captions[k]))
+            ch->byOverride =
+                qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_, f.aggregate);
         ch->tests.resize(f.aggregate.size());
         for (size_t i = 0; i < f.aggregate.size(); ++i) ch->tests[i] = testsThatGave(f, i);
         ch->aggregate = std::move(f.aggregate);
         f = {};  // each channel's tests go as soon as they are read
-        ch->byOverride.clear();
         ch->lastValue = ch->valueBefore = -1;
-        // Which override set a row: applied again, they set the same flags and say so.
-        if (namesChannel(overrides_, data.captions[k]))
-            ch->byOverride =
-                qc::applyOverrides(data.times, data.values[size_t(k)], data.captions[k], overrides_, ch->aggregate);
         if (ch->levels)
             ch->levels->update(0);
         else
