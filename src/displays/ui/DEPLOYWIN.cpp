@@ -180,7 +180,8 @@ TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentDat
                                         overrides_->problems().join(QStringLiteral("; "))));
         UndoFlag1 = overrides_->history()->createUndoAction(this, QStringLiteral("Undo"));
         RedoFlag1 = overrides_->history()->createRedoAction(this, QStringLiteral("Redo"));
-        connect(overrides_, &OverrideEditor::changed, this, [this] { overridesChanged(); });
+        // The marks and the readout show the operator's flags over the automatic ones.
+        connect(overrides_, &OverrideEditor::changed, this, [this] { refreshFlags(); });
     } catch (const Error& e) {
         // The data are shown all the same; flagging waits until the file can be read.
         frame.setStatus(0, e.text());
@@ -345,12 +346,6 @@ void TMDIDeployment::flagRange(double from, double to)
 {
     if (!overrides_) return;
     askOverride(this, *overrides_, plot_->data(), plot_->channels(), from, to);
-}
-
-void TMDIDeployment::overridesChanged()
-{
-    // The marks and the readout show the operator's flags over the automatic ones.
-    refreshFlags();
 }
 
 void TMDIDeployment::followData()

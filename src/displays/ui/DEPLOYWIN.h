@@ -78,8 +78,6 @@ private:
 
     // Before the chart, which draws from it, so that it outlives the chart.
     DeploymentFlags flags_;
-    void overridesChanged();
-
     std::unique_ptr<DeploymentChart> plot_;
     OverrideEditor* overrides_ = nullptr;
     bool pickingRange_ = false;  // the next drag picks a range to flag
