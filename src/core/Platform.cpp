@@ -105,6 +105,17 @@ QByteArray fileNameBytes(QStringView name)
     return out;
 }
 
+QString fileNameForDisplay(QStringView name)
+{
+    QString out = name.toString();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (isEscape(out[i].unicode()) && !(i > 0 && out[i - 1].isHighSurrogate()))
+            out[i] = QChar(char16_t(out[i].unicode() - escapeBase));
+    return out;
+}
+
+bool isDisplayOnlyName(QStringView name) { return fileNameForDisplay(name) != name; }
+
 #ifdef Q_OS_WIN
 
 // Windows has no O_NOFOLLOW: a link is refused by looking first. Settings and outputs live in
@@ -116,6 +127,13 @@ EntryKind entryKind(const QString& path)
     if (!info.exists()) return EntryKind::Missing;
     if (info.isDir()) return EntryKind::Folder;
     return info.isFile() ? EntryKind::Regular : EntryKind::Other;
+}
+
+EntryStatus entryStatus(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return {true, info.isDir(), info.isFile() ? info.size() : -1, info.lastModified().toMSecsSinceEpoch()};
 }
 
 Descriptor openDescriptor(const QString& path, Access access, bool followLink)
@@ -233,6 +251,18 @@ EntryKind entryKind(const QString& path)
     if (S_ISREG(st.st_mode)) return EntryKind::Regular;
     if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
     return EntryKind::Other;
+}
+
+EntryStatus entryStatus(const QString& path)
+{
+    struct stat st {};
+    if (::stat(systemName(path).constData(), &st) != 0) return {};
+    EntryStatus s;
+    s.exists = true;
+    s.folder = S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode)) s.size = qint64(st.st_size);
+    s.modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return s;
 }
 
 Descriptor openDescriptor(const QString& path, Access access, bool followLink)

@@ -17,6 +17,10 @@ namespace kvr::platform {
 // named. Every call below names files this way.
 QString fileNameFromBytes(QByteArrayView bytes);
 QByteArray fileNameBytes(QStringView name);
+// A name as a person reads it: a byte held as an escape is shown as the Latin-1 letter it most
+// often stands for (E9 as "é"). For showing only; the name itself stays as it is held.
+QString fileNameForDisplay(QStringView name);
+bool isDisplayOnlyName(QStringView name);  // the name holds such a byte
 // name made absolute against folder (the current folder when not given) and cleaned, by its
 // text alone: Qt's file information would lose a name that is not UTF-8.
 QString absoluteFileName(const QString& name, const QString& folder);
@@ -32,6 +36,15 @@ QStringList arguments(int argc, char** argv);
 // What a name is, without following a final symbolic link.
 enum class EntryKind { Missing, Regular, Link, Folder, Other };
 EntryKind entryKind(const QString& path);
+
+// What a name leads to, following links, for a listing of a folder.
+struct EntryStatus {
+    bool exists = false;  // false for a dangling link too
+    bool folder = false;
+    qint64 size = -1;     // bytes of a regular file, else -1
+    qint64 modified = 0;  // milliseconds since 1970 UTC
+};
+EntryStatus entryStatus(const QString& path);
 
 enum class Access { Read, ReadWrite };
 

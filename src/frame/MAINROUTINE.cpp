@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -28,6 +27,7 @@
 #include "core/ui/Artwork.h"
 #include "core/ui/DisplayNameDlg.h"
 #include "core/ui/DisplayWindow.h"
+#include "core/ui/FileChooser.h"
 #include "core/ui/KvrApplication.h"
 #include "datafiles/DataReader.h"
 #include "datafiles/ui/RejectedLinesDlg.h"
@@ -556,7 +556,7 @@ const QString translating = QStringLiteral("a translation");
 void TMainForm::FileOpen1Execute()
 {
     if (refusedWhileUploading(QStringLiteral("Open"), openingAnotherFile)) return;
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), paths::dataDir());
+    const QString name = ui::chooseOpenFile(this, QStringLiteral("Open"), paths::dataDir());
     if (!name.isEmpty()) FileOpen1Accept(QDir::toNativeSeparators(name));
 }
 
@@ -586,7 +586,7 @@ void TMainForm::Button1Click()
     static QString dialogFileName;
     static QString dialogFolder;
     if (refusedWhileUploading(QStringLiteral("Translate File"), translating)) return;
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
+    const QString name = ui::chooseOpenFile(this, QStringLiteral("Translate File"), paths::dataDir());
     if (!name.isEmpty()) {
         dialogFileName = QDir::toNativeSeparators(name);
         dialogFolder = QFileInfo(name).absolutePath();
@@ -610,7 +610,7 @@ void TMainForm::TranslateFile1Click()
 {
     if (refusedWhileUploading(QStringLiteral("Translate File"), translating)) return;
     // Unlike the hidden button, a cancelled dialog translates nothing.
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Translate File"), paths::dataDir());
+    const QString name = ui::chooseOpenFile(this, QStringLiteral("Translate File"), paths::dataDir());
     if (name.isEmpty()) return;
     state().CurrentFileName = QDir::toNativeSeparators(name);
     translateAndReport(QFileInfo(name).absolutePath());
@@ -634,8 +634,8 @@ namespace {
 // A data file from the open dialog, which starts at the file last opened.
 QString chooseDataFile(QWidget* parent, const QString& last, const QString& caption)
 {
-    const QString start = last.isEmpty() || !QFileInfo::exists(last) ? paths::dataDir() : last;
-    return QFileDialog::getOpenFileName(parent, caption, start);
+    const bool gone = last.isEmpty() || platform::entryKind(last) == platform::EntryKind::Missing;
+    return ui::chooseOpenFile(parent, caption, gone ? paths::dataDir() : last);
 }
 }  // namespace
 
@@ -691,9 +691,9 @@ void TMainForm::Export1Click()
     const std::optional<DeploymentRecord> record = askDeploymentDetails(file, this, &qualityFlags);
     if (!record) return;
     QString filter;
-    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
-                                                     defaultExportName(files.first(), ExportFormat::NetCdf),
-                                                     exportSaveFilters(), &filter);
+    const QString out =
+        ui::chooseSaveFile(this, QStringLiteral("Export"), defaultExportName(files.first(), ExportFormat::NetCdf),
+                           exportSaveFilters(), &filter);
     if (out.isEmpty()) return;
     ExportOptions options;
     options.format = exportFormatForSave(out, filter);
@@ -868,7 +868,7 @@ bool TMainForm::confirm(const QString& question)
 
 std::optional<QString> TMainForm::askSaveName(const QString& folder)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), folder);
+    const QString name = ui::chooseSaveFile(this, QStringLiteral("Save As"), folder);
     if (name.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(name);
 }

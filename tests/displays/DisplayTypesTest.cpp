@@ -1,10 +1,10 @@
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include "core/ui/FileChooser.h"
 
 #include "DisplayFixture.h"
 #include "core/ui/VclColor.h"
@@ -23,7 +23,7 @@ public:
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [path] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<kvr::ui::FileChooser*>(QApplication::activeModalWidget());
             auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
             if (!name) return;
             name->setText(path);

@@ -1,13 +1,13 @@
 // The Deployment Graph as an operator works it: chosen from the Display Type menu, zoomed with the wheel, moved by the
 // overview, read out under the pointer; and the whole file exported from the same menu.
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
+#include "core/ui/FileChooser.h"
 
 #include "E2ETest.h"
 #include "displays/plot/QCustomPlotInclude.h"
@@ -75,9 +75,9 @@ TEST_F(DeploymentGraph, OpensFromTheMenuZoomsMovesAndReadsOut)
     frame().grab().save(QStringLiteral(KVR_BINARY_DIR "/e2e-deployment-graph.png"));
 }
 
-std::function<bool(QWidget*)> fileDialogFor(QFileDialog::AcceptMode mode)
+std::function<bool(QWidget*)> fileDialogFor(kvr::ui::FileChooser::Mode mode)
 {
-    return [mode](QWidget* w) { return isFileDialog(w) && static_cast<QFileDialog*>(w)->acceptMode() == mode; };
+    return [mode](QWidget* w) { return isFileDialog(w) && static_cast<kvr::ui::FileChooser*>(w)->mode() == mode; };
 }
 
 TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
@@ -86,9 +86,9 @@ TEST_F(DeploymentGraph, ExportFromTheMenuWritesEveryRow)
     const QString out = home() + QStringLiteral("/three days.csv");
 
     // The data file in the open dialog, then the output's name in the save dialog.
-    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer source(fileDialogFor(kvr::ui::FileChooser::Mode::Open), typeFileName(QDir::toNativeSeparators(file)));
     ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
-    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), [&](QWidget* dialog) {
+    ModalAnswer target(fileDialogFor(kvr::ui::FileChooser::Mode::Save), [&](QWidget* dialog) {
         screenshot(QStringLiteral("export-save-dialog"));
         typeFileName(QDir::toNativeSeparators(out))(dialog);
     });
@@ -114,9 +114,9 @@ TEST_F(DeploymentGraph, ExportOverItsOwnDataFileIsRefused)
     const QString file = writeThreeDays(home());
     const QByteArray original = test::readFile(file);
     const QString shown = QDir::toNativeSeparators(file);
-    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(shown));
+    ModalAnswer source(fileDialogFor(kvr::ui::FileChooser::Mode::Open), typeFileName(shown));
     ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
-    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(shown));
+    ModalAnswer target(fileDialogFor(kvr::ui::FileChooser::Mode::Save), typeFileName(shown));
     ModalAnswer replace([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                         [](QWidget* w) {
                             screenshot(QStringLiteral("export-replace-question"));
@@ -179,10 +179,11 @@ TEST_F(DeploymentGraph, ANumberedFileBringsItsWholeSet)
         EXPECT_EQ(sub(w)->windowTitle(), "Deployment Graph - 0_KVR_0473_130000.000 to 0_KVR_0473_130000.002");
     }
     const QString out = home() + QStringLiteral("/set.csv");
-    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(files[0])));
+    ModalAnswer source(fileDialogFor(kvr::ui::FileChooser::Mode::Open),
+                       typeFileName(QDir::toNativeSeparators(files[0])));
     ModalAnswer set(isSetQuestion, takeTheSet);
     ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
-    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    ModalAnswer target(fileDialogFor(kvr::ui::FileChooser::Mode::Save), typeFileName(QDir::toNativeSeparators(out)));
     chooseMenu(bar(), {"Display Type", "Export..."});
     ASSERT_TRUE(waitFor(
         [&] { return target.answered() && !modal() && frame().StatusPanel(0)->text().startsWith("Exported"); }, 20000))

@@ -1,11 +1,11 @@
 // What every desktop program does, worked on the real program: texts shown whole, the Window
 // menu, the keyboard, the choices of the wizard kept at exit, and an export's status.
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include "core/ui/FileChooser.h"
 
 #include "E2ETest.h"
 #include "TextFit.h"
@@ -291,12 +291,12 @@ TEST_F(Desktop, ExportOfAFileWithRejectsSaysBoth)
     const QString file = home() + QStringLiteral("/0_KVR_0473_rejects.000");
     test::writeFile(file, text);
     const QString out = home() + QStringLiteral("/rejects.csv");
-    auto dialogFor = [](QFileDialog::AcceptMode mode) {
-        return [mode](QWidget* w) { return isFileDialog(w) && static_cast<QFileDialog*>(w)->acceptMode() == mode; };
+    auto dialogFor = [](kvr::ui::FileChooser::Mode mode) {
+        return [mode](QWidget* w) { return isFileDialog(w) && static_cast<kvr::ui::FileChooser*>(w)->mode() == mode; };
     };
-    ModalAnswer source(dialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer source(dialogFor(kvr::ui::FileChooser::Mode::Open), typeFileName(QDir::toNativeSeparators(file)));
     ModalAnswer details(isDeploymentDetails, exportWithoutDetails);
-    ModalAnswer target(dialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    ModalAnswer target(dialogFor(kvr::ui::FileChooser::Mode::Save), typeFileName(QDir::toNativeSeparators(out)));
     chooseMenu(bar(), {"Display Type", "Export..."});
     const auto ended = [&] {
         const QString status = frame().status(0);

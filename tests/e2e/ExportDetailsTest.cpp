@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include "core/ui/FileChooser.h"
 
 #include "E2ETest.h"
 #include "TextFit.h"
@@ -26,9 +26,9 @@ namespace {
 
 using ExportDetails = E2ETest;
 
-std::function<bool(QWidget*)> fileDialogFor(QFileDialog::AcceptMode mode)
+std::function<bool(QWidget*)> fileDialogFor(kvr::ui::FileChooser::Mode mode)
 {
-    return [mode](QWidget* w) { return isFileDialog(w) && static_cast<QFileDialog*>(w)->acceptMode() == mode; };
+    return [mode](QWidget* w) { return isFileDialog(w) && static_cast<kvr::ui::FileChooser*>(w)->mode() == mode; };
 }
 
 // What the operator types, field by field in the page's order; the sector is chosen by typing
@@ -104,7 +104,7 @@ TEST_F(ExportDetails, TypedDetailsAreCheckedKeptAndExported)
     const QString file = test::writeDeployment(folder, 600, -1);
     const QString out = folder + QStringLiteral("/mooring A.nc");
 
-    ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer source(fileDialogFor(kvr::ui::FileChooser::Mode::Open), typeFileName(QDir::toNativeSeparators(file)));
     ModalAnswer details(isDeploymentDetails, [&](QWidget* w) {
         auto* d = static_cast<ui::TDeploymentDetailsDlg*>(w);
         // The whole page on the screen, every text whole.
@@ -144,7 +144,7 @@ TEST_F(ExportDetails, TypedDetailsAreCheckedKeptAndExported)
         screenshot(QStringLiteral("deployment-details-filled"));
         click(d->ExportBtn);
     });
-    ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+    ModalAnswer target(fileDialogFor(kvr::ui::FileChooser::Mode::Save), typeFileName(QDir::toNativeSeparators(out)));
     chooseMenu(bar(), {"Display Type", "Export..."});
     ASSERT_TRUE(
         waitFor([&] { return target.answered() && !modal() && frame().status(0).startsWith("Exported"); }, 30000))
@@ -171,14 +171,14 @@ TEST_F(ExportDetails, TypedDetailsAreCheckedKeptAndExported)
     // The next export offers the record again; without it, the status says what a data
     // centre will miss.
     const QString bare = folder + QStringLiteral("/bare.nc");
-    ModalAnswer source2(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+    ModalAnswer source2(fileDialogFor(kvr::ui::FileChooser::Mode::Open), typeFileName(QDir::toNativeSeparators(file)));
     ModalAnswer details2(isDeploymentDetails, [&](QWidget* w) {
         auto* d = static_cast<ui::TDeploymentDetailsDlg*>(w);
         EXPECT_EQ(d->record(), kept);
         EXPECT_FALSE(d->Notice->isVisible());
         click(d->WithoutDetailsBtn);
     });
-    ModalAnswer target2(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(bare)));
+    ModalAnswer target2(fileDialogFor(kvr::ui::FileChooser::Mode::Save), typeFileName(QDir::toNativeSeparators(bare)));
     chooseMenu(bar(), {"Display Type", "Export..."});
     ASSERT_TRUE(waitFor([&] { return target2.answered() && !modal() && frame().status(0).contains("bare.nc"); }, 30000))
         << frame().status(0).toStdString();
@@ -199,7 +199,8 @@ TEST_F(ExportDetails, TheQualityFlagsBoxPutsTheFlagsIntoTheExport)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = test::writeDeployment(folder, 300, 150);
     const auto exportOnce = [&](const QString& out, bool tickedBefore, bool tick) {
-        ModalAnswer source(fileDialogFor(QFileDialog::AcceptOpen), typeFileName(QDir::toNativeSeparators(file)));
+        ModalAnswer source(fileDialogFor(kvr::ui::FileChooser::Mode::Open),
+                           typeFileName(QDir::toNativeSeparators(file)));
         ModalAnswer details(isDeploymentDetails, [&](QWidget* w) {
             auto* d = static_cast<ui::TDeploymentDetailsDlg*>(w);
             EXPECT_EQ(d->QualityFlags->isChecked(), tickedBefore);
@@ -209,7 +210,8 @@ TEST_F(ExportDetails, TheQualityFlagsBoxPutsTheFlagsIntoTheExport)
             if (tick) screenshot(QStringLiteral("export-quality-flags"));
             click(d->WithoutDetailsBtn);
         });
-        ModalAnswer target(fileDialogFor(QFileDialog::AcceptSave), typeFileName(QDir::toNativeSeparators(out)));
+        ModalAnswer target(fileDialogFor(kvr::ui::FileChooser::Mode::Save),
+                           typeFileName(QDir::toNativeSeparators(out)));
         chooseMenu(bar(), {"Display Type", "Export..."});
         EXPECT_TRUE(waitFor(
             [&] { return target.answered() && !modal() && frame().status(0).contains(QFileInfo(out).fileName()); },

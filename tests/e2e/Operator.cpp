@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdio>
+#include "core/ui/FileChooser.h"
 
 namespace kvr::e2e {
 
@@ -188,12 +188,12 @@ When::When(std::function<bool()> cond, std::function<void()> act)
     poll_.start();
 }
 
-bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
+bool isFileDialog(QWidget* w) { return qobject_cast<kvr::ui::FileChooser*>(w) != nullptr; }
 
 std::function<void(QWidget*)> typeFileName(const QString& path)
 {
     return [path](QWidget* dialog) {
-        auto* fileDialog = static_cast<QFileDialog*>(dialog);
+        auto* fileDialog = static_cast<kvr::ui::FileChooser*>(dialog);
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!edit) {
             fileDialog->reject();

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 
 #include "core/Paths.h"
+#include "core/ui/FileChooser.h"
 #include "core/ui/KvrApplication.h"
 #include "displays/plot/QCustomPlotInclude.h"
 
@@ -27,8 +27,7 @@ ChartFileActions addChartFileActions(QWidget* window, QMenu* menu, QCustomPlot* 
     a.save->setStatusTip(saveHint);
     QObject::connect(a.save, &QAction::triggered, window, [window, filters, accept = std::move(accept)] {
         guard([&] {
-            const QString name =
-                QFileDialog::getSaveFileName(window, QStringLiteral("Save Chart"), paths::dataDir(), filters);
+            const QString name = chooseSaveFile(window, QStringLiteral("Save Chart"), paths::dataDir(), filters);
             if (!name.isEmpty()) accept(name);
         });
     });
