@@ -437,10 +437,11 @@ void TMainForm::updateRecentFiles()
         const bool used = i < files.size();
         const QString file = used ? files[i] : QString();
         // "&" in a file name would be taken as a mnemonic marker.
-        QString shown = QDir::toNativeSeparators(file);
+        const QString name = platform::fileNameForDisplay(QDir::toNativeSeparators(file));
+        QString shown = name;
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
-        a->setStatusTip(QStringLiteral("Opens ") + QDir::toNativeSeparators(file));
+        a->setStatusTip(QStringLiteral("Opens ") + name);
         a->setData(file);
         a->setVisible(used);
     }
@@ -536,7 +537,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
 void TMainForm::Timer1Timer()
 {
     const double now = nowDateTime();
-    panels_[2]->setText(dateText(now) + QLatin1Char(' ') + timeText(now));
+    setStatus(2, dateText(now) + QLatin1Char(' ') + timeText(now));
 }
 
 void TMainForm::Timer5Timer()
@@ -851,12 +852,15 @@ void TMainForm::closeFrame() { close(); }
 void TMainForm::setStatus(int panel, const QString& text)
 {
     if (panel < 0 || panel >= 3) return;
-    panels_[panel]->setText(text);
+    // The text is kept as given (a file name in it as the program holds it) and shown as read.
+    statusTexts_[panel] = text;
+    const QString shown = platform::fileNameForDisplay(text);
+    panels_[panel]->setText(shown);
     // The panels keep their width; what runs past it is read under the pointer.
-    panels_[panel]->setToolTip(text);
+    panels_[panel]->setToolTip(shown);
 }
 
-QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
+QString TMainForm::status(int panel) const { return panel >= 0 && panel < 3 ? statusTexts_[panel] : QString(); }
 void TMainForm::showError(const QString& text) { kvr::ui::showError(text); }
 void TMainForm::processMessages() { QCoreApplication::processEvents(); }
 

@@ -162,6 +162,7 @@ private:
 
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[3] = {};
+    QString statusTexts_[3];
     QLabel* readSummary_ = nullptr;
     QString lastReadFile_;
     DataReadReport lastReport_;

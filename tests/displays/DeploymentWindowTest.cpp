@@ -312,6 +312,8 @@ TEST_F(DeploymentWindow, AUserDisplayKeepsAFileWhateverItsNameHolds)
         ASSERT_TRUE(w) << errors.join('\n').toStdString();
         EXPECT_EQ(w->plot().data().rowCount(), 50);
         EXPECT_EQ(platform::fileNameBytes(w->plot().data().fileName), c.name);
+        // The title reads as the name was meant, a Latin-1 byte as its letter.
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Deployment Graph - 0_KVR_0473_caf\xC3\xA9.000"));
         ::unlink(c.name.constData());
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -47,7 +47,10 @@ void E2ETest::openFile(const QString& path)
     key(Qt::Key_O, Qt::ControlModifier);
     if (!waitFor([&] { return dialog.answered(); }, 5000)) key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return dialog.answered() && !modal() && frame().FileOpen1->isEnabled(); }, 20000))
-        << "Open File ran for " << path.toStdString();
+        << "Open File ran for " << path.toStdString() << " (dialog answered: " << dialog.answered()
+        << ", modal: " << (modal() ? modal()->metaObject()->className() : "none") << " \""
+        << (modal() ? modal()->windowTitle().toStdString() : "")
+        << "\", Open enabled: " << frame().FileOpen1->isEnabled() << ")";
     settle();
 }
 

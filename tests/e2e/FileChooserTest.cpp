@@ -62,7 +62,9 @@ TEST_F(UnusualNames, ALatin1NameIsListedInTheOpenDialogAndOpensByTheMouse)
         << "listed: " << listed.join(", ").toStdString() << "; samples " << state().Samples.SampleCount;
     EXPECT_EQ(typed, QString::fromUtf8("KVR_0936_caf\xC3\xA9.TXT"));
     EXPECT_TRUE(unfit.isEmpty()) << unfit.join("\n").toStdString();
-    EXPECT_EQ(platform::fileNameBytes(frame().StatusPanel(1)->text()), raw);
+    EXPECT_EQ(platform::fileNameBytes(frame().status(1)), raw);
+    EXPECT_TRUE(frame().StatusPanel(1)->text().endsWith(QString::fromUtf8("/KVR_0936_caf\xC3\xA9.TXT")))
+        << frame().StatusPanel(1)->text().toStdString();
 }
 
 }  // namespace kvr::e2e

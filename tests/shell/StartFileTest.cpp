@@ -60,14 +60,19 @@ TEST_F(ShellTest, AFileNameThatIsNotUtf8IsReadAtTheStartAndFromTheRecentFiles)
     main().OpenAtStart(name, home());
     ASSERT_TRUE(test::runUntil([] { return state().Samples.SampleCount == 2; }, 10000))
         << errors.join('\n').toStdString();
-    EXPECT_EQ(main().StatusPanel(1)->text(), QDir::toNativeSeparators(name));
+    // Held by its bytes, shown with its Latin-1 letters (not as a replacement character).
+    EXPECT_EQ(main().status(1), QDir::toNativeSeparators(name));
+    EXPECT_TRUE(main().StatusPanel(1)->text().endsWith(QString::fromUtf8("/KVR_0936_caf\xC3\xA9.TXT")))
+        << main().StatusPanel(1)->text().toStdString();
     EXPECT_TRUE(test::readFile(recentFilesFile()).contains("File1=" + raw + "\r\n"));
+    EXPECT_TRUE(main().RecentFiles[0]->text().endsWith(QString::fromUtf8("caf\xC3\xA9.TXT")))
+        << main().RecentFiles[0]->text().toStdString();
 
     main().FileOpen1Accept(test::writeDeployment(home(), 10, 3));
     ASSERT_NE(state().Samples.SampleCount, 2);
     main().RecentFiles[1]->trigger();
     ASSERT_TRUE(test::runUntil([] { return state().Samples.SampleCount == 2; }, 10000))
         << errors.join('\n').toStdString();
-    EXPECT_EQ(main().StatusPanel(1)->text(), QDir::toNativeSeparators(name));
+    EXPECT_EQ(main().status(1), QDir::toNativeSeparators(name));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -175,6 +175,17 @@ FileChooser::FileChooser(QWidget* parent, const QString& caption, Mode mode, con
     connect(acceptButton_, &QPushButton::clicked, this, &FileChooser::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    places_->installEventFilter(this);
+    // From the folder down to the buttons, as the eye reads the dialog.
+    setTabOrder(folderEdit_, parentButton_);
+    setTabOrder(parentButton_, newFolderButton);
+    setTabOrder(newFolderButton, places_);
+    setTabOrder(places_, list_);
+    setTabOrder(list_, nameEdit_);
+    setTabOrder(nameEdit_, types_);
+    setTabOrder(types_, acceptButton_);
+    setTabOrder(acceptButton_, cancel);
+
     // The start: a folder, or a file in one (the name a save suggests).
     QString folder = start;
     if (!start.isEmpty() && !platform::entryStatus(start).folder) {
@@ -387,6 +398,13 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             guard([this] { goToTypedFolder(); });
+            return true;
+        }
+    }
+    if (watched == places_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && places_->currentItem()) {
+            guard([this] { setFolder(places_->currentItem()->data(Qt::UserRole).toString()); });
             return true;
         }
     }

@@ -12,6 +12,7 @@
 
 #include "core/AppState.h"
 #include "core/Error.h"
+#include "core/Platform.h"
 #include "core/ui/Frame.h"
 #include "core/ui/KvrApplication.h"
 #include "datafiles/DataReader.h"
@@ -50,7 +51,8 @@ private:
 TMDIDeployment::TMDIDeployment(Frame& frame, std::shared_ptr<const DeploymentData> data)
 {
     setObjectName(frame.uniqueChildName(QStringLiteral("MDIDeployment")));
-    setWindowTitle(QStringLiteral("Deployment Graph - ") + QFileInfo(data->fileName).fileName());
+    setWindowTitle(QStringLiteral("Deployment Graph - ") +
+                   platform::fileNameForDisplay(QFileInfo(data->fileName).fileName()));
     setFont(chartFont());
     resize(640, 400);
 
