@@ -3,20 +3,24 @@
 //   test_e2e --gtest_filter='RandomOperator.*' --seed=N --seconds=S
 // (or KVR_RANDOM_SEED / KVR_RANDOM_SECONDS). A crash, a sanitizer report, an event loop that
 // stands still for 5 s (the watchdog) or an error dialog fails the run.
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "E2ETest.h"
 #include "Random.h"
 #include "core/AppState.h"
+#include "core/ui/FileChooser.h"
 #include "displays/plot/QCustomPlotInclude.h"
 #include "displays/ui/CHARTSCALEWIN.h"
 #include "displays/ui/DEPLOYWIN.h"
@@ -254,6 +258,62 @@ void RandomOperator::step(int action, QString& did)
                 key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
             }
             break;
+        case 17: {
+            // The open dialog browsed by the mouse and keys, then left: places, folders, the
+            // parent, a pattern, a type. Only the program's own folders: a file picked at random
+            // anywhere on the machine is no operator's choice.
+            did = "browse the open dialog";
+            ModalAnswer dialog(isFileDialog, [this](QWidget* w) {
+                auto* chooser = static_cast<ui::FileChooser*>(w);
+                auto* list = w->findChild<QTreeWidget*>(QStringLiteral("fileList"));
+                auto* places = w->findChild<QListWidget*>(QStringLiteral("placesList"));
+                const QString root = home();
+                for (int n = below(6); n >= 0 && w->isVisible(); --n) {
+                    switch (below(5)) {
+                        case 0: {
+                            QListWidgetItem* place = places->item(below(2));  // Data Files, Home
+                            click(places->viewport(), places->visualItemRect(place).center());
+                            break;
+                        }
+                        case 1: {
+                            QList<QTreeWidgetItem*> folders;
+                            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                                if (list->topLevelItem(i)->text(1).isEmpty())  // no size: a folder
+                                    folders << list->topLevelItem(i);
+                            if (folders.isEmpty()) break;
+                            const QRect r = list->visualItemRect(folders[below(int(folders.size()))]);
+                            if (r.isValid()) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                            break;
+                        }
+                        case 2:
+                            list->setFocus();
+                            key(Qt::Key_Backspace, Qt::NoModifier, w->windowHandle());
+                            break;
+                        case 3: {
+                            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            name->setFocus();
+                            name->selectAll();
+                            type(below(2) ? QStringLiteral("*.TXT") : QStringLiteral("*.000"), w->windowHandle());
+                            key(Qt::Key_Return, Qt::NoModifier, w->windowHandle());
+                            break;
+                        }
+                        default: {
+                            auto* types = w->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                            types->setCurrentIndex(below(int(types->count())));
+                        }
+                    }
+                    settle();
+                    // Left the program's folders (up past its root): back to them.
+                    if (!chooser->folder().startsWith(root)) chooser->setFolder(root);
+                }
+                if (w->isVisible()) key(Qt::Key_Escape, Qt::NoModifier, w->windowHandle());
+                if (w->isVisible()) chooser->reject();
+            });
+            waitFor([&] { return QGuiApplication::focusWindow() == frame().windowHandle(); }, 3000);
+            key(Qt::Key_O, Qt::ControlModifier);
+            waitFor([&] { return dialog.answered() && !modal(); }, 10000);
+            break;
+        }
         default: break;
     }
     settle();
@@ -296,7 +356,7 @@ TEST_F(RandomOperator, WorksTheWindowsWithoutACrashOrAHang)
                          static_cast<long long>(clock.elapsed()));
             nextCount += 60000;
         }
-        const int action = below(17);
+        const int action = below(18);
         run.beginStep("action " + std::to_string(action) + " after step " + std::to_string(steps) + " (\"" +
                           did.toStdString() + "\")",
                       nowMs());
