@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 
+#include "core/Platform.h"
+
 namespace kvr::ui {
 
 KvrApplication::KvrApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -35,8 +37,9 @@ void showError(const QString& text)
         sink()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("KVR Studio"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    // A file name in the text is shown as read (a Latin-1 byte as its letter).
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("KVR Studio"), platform::fileNameForDisplay(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
