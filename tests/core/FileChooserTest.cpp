@@ -216,8 +216,11 @@ TEST_F(FileChooserTest, SavesAskBeforeReplacingAndFollowTheTypePicked)
         EXPECT_TRUE(d.isVisible());
     }
     {
+        // Typed without its extension, it is the same file: the question comes all the same.
         BoxAnswer yes(QMessageBox::Yes);
-        QTest::keyClick(nameEdit(d), Qt::Key_Return);
+        typeName(d, "chart");
+        ASSERT_EQ(yes.texts.size(), 1);
+        EXPECT_TRUE(yes.texts[0].contains("chart.png already exists"));
         ASSERT_EQ(d.result(), QDialog::Accepted);
     }
     EXPECT_EQ(d.selectedFile(), folder + "/chart.png");

@@ -379,7 +379,12 @@ void FileChooser::accept()
         refresh();
         return;
     }
-    const QString path = platform::absoluteFileName(realName(typed), folder_);
+    QString path = platform::absoluteFileName(realName(typed), folder_);
+    // A save takes the extension of the type picked when none is typed, before it looks
+    // whether the name is taken: "chart" is saved as "chart.png", and asks first if that exists.
+    const QString extension = NameFilter(types_->currentText()).extension();
+    if (mode_ == Mode::Save && !extension.isEmpty() && !lastPart(path).contains(QLatin1Char('.')))
+        path += QLatin1Char('.') + extension;
     if (!choose(path)) return;
     selected_ = path;
     QDialog::accept();
