@@ -123,7 +123,9 @@ OverridesRead parseOverrides(const QByteArray& text)
         }
         o.from = *from;
         o.to = *to;
-        for (const QString& c : f[4].split(QLatin1Char(','), Qt::SkipEmptyParts)) o.channels.append(c.trimmed());
+        // A caption that is blank ("A, ,B") names no channel, as an empty one does.
+        for (const QString& c : f[4].split(QLatin1Char(',')))
+            if (const QString caption = c.trimmed(); !caption.isEmpty()) o.channels.append(caption);
         o.flag = overrideFlagFromWord(f[5]);
         o.reason = f[6];
         if (const QString why = overrideProblem(o); !why.isEmpty()) {

@@ -63,6 +63,17 @@ TEST(QcOverrides, TheFileKeepsEveryFieldAndReadsBackWhatWasKept)
     kept[0].reason = QStringLiteral("weed on the cell seen at recovery photo 12");
     EXPECT_EQ(read.overrides[0], kept[0]);
     EXPECT_EQ(read.overrides[1], kept[1]);
+
+    // Edited by hand with blanks between the commas: the captions it names, the same after a
+    // write (a blank one once came back as an empty caption, and was gone after the write).
+    const QByteArray edited = "x\t2026-12-13T22:40:05Z\t2026-05-01 12:00:00.000\t2026-05-01 12:30:00.000\t"
+                              " TEMPERATURE , ,,SALINITY,\tbad\tby hand\n";
+    const OverridesRead hand = parseOverrides(edited);
+    ASSERT_EQ(hand.overrides.size(), 1u);
+    EXPECT_EQ(hand.overrides[0].channels, (QStringList{"TEMPERATURE", "SALINITY"}));
+    const OverridesRead again = parseOverrides(overridesText(QStringLiteral("data"), hand.overrides));
+    ASSERT_EQ(again.overrides.size(), 1u);
+    EXPECT_EQ(again.overrides[0], hand.overrides[0]);
 }
 
 TEST(QcOverrides, ADamagedLineIsNamedAndLosesNoOther)
