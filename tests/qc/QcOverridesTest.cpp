@@ -66,8 +66,9 @@ TEST(QcOverrides, TheFileKeepsEveryFieldAndReadsBackWhatWasKept)
 
     // Edited by hand with blanks between the commas: the captions it names, the same after a
     // write (a blank one once came back as an empty caption, and was gone after the write).
-    const QByteArray edited = "x\t2026-12-13T22:40:05Z\t2026-05-01 12:00:00.000\t2026-05-01 12:30:00.000\t"
-                              " TEMPERATURE , ,,SALINITY,\tbad\tby hand\n";
+    const QByteArray edited =
+        "x\t2026-12-13T22:40:05Z\t2026-05-01 12:00:00.000\t2026-05-01 12:30:00.000\t"
+        " TEMPERATURE , ,,SALINITY,\tbad\tby hand\n";
     const OverridesRead hand = parseOverrides(edited);
     ASSERT_EQ(hand.overrides.size(), 1u);
     EXPECT_EQ(hand.overrides[0].channels, (QStringList{"TEMPERATURE", "SALINITY"}));
