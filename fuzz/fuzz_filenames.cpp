@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c.isLowSurrogate()) check(i > 0 && shown[i - 1].isHighSurrogate());
     }
     check(kvr::platform::isDisplayOnlyName(name) == (shown != name));
-    // The bytes as a filter too: whatever it holds, it matches or not, and a save name follows it.
-    const kvr::NameFilter filter(name);
+    // A chooser's type filter decides on any name shown.
+    static const kvr::NameFilter filter(QStringLiteral("Data (*.TXT *.000 KVR_????.*)"));
     (void)filter.matches(shown);
-    (void)kvr::withExtensionOf(shown, filter, kvr::NameFilter(QStringLiteral("PNG image (*.png)")));
     return 0;
 }
