@@ -114,8 +114,6 @@ QString fileNameForDisplay(QStringView name)
     return out;
 }
 
-bool isDisplayOnlyName(QStringView name) { return fileNameForDisplay(name) != name; }
-
 #ifdef Q_OS_WIN
 
 // Windows has no O_NOFOLLOW: a link is refused by looking first. Settings and outputs live in
@@ -497,15 +495,22 @@ void forgetTemporary(TemporaryWatch watch)
 
 bool isLinkError(int error) { return error == ELOOP; }
 
+QString homeFolder()
+{
+#ifdef Q_OS_WIN
+    return QDir::homePath();
+#else
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(fileNameFromBytes(home));
+#endif
+}
+
 QString defaultRootFolder()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:/Brenmoor Software/KVR Studio");
 #else
-    // $HOME by its bytes, as QDir::homePath() reads it but without losing a name that is not UTF-8.
-    const QByteArray home = qgetenv("HOME");
-    return (home.isEmpty() ? QDir::homePath() : QDir::cleanPath(fileNameFromBytes(home))) +
-           QStringLiteral("/KVR Studio");
+    return homeFolder() + QStringLiteral("/KVR Studio");
 #endif
 }
 

@@ -20,7 +20,6 @@ QByteArray fileNameBytes(QStringView name);
 // A name as a person reads it: a byte held as an escape is shown as the Latin-1 letter it most
 // often stands for (E9 as "é"). For showing only; the name itself stays as it is held.
 QString fileNameForDisplay(QStringView name);
-bool isDisplayOnlyName(QStringView name);  // the name holds such a byte
 // name made absolute against folder (the current folder when not given) and cleaned, by its
 // text alone: Qt's file information would lose a name that is not UTF-8.
 QString absoluteFileName(const QString& name, const QString& folder);
@@ -118,6 +117,9 @@ using TemporaryWatch = void*;
 TemporaryWatch watchTemporary(const QString& path);
 void forgetTemporary(TemporaryWatch watch);
 
+// The account's home folder, by its bytes where the system names it so ($HOME): Qt's own
+// reading would lose a name that is not UTF-8.
+QString homeFolder();
 // The program's root folder when KVR_STUDIO_HOME is not set.
 QString defaultRootFolder();
 // True when the system refuses this account reading and writing path for lack of permission

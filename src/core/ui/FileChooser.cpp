@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,11 +38,6 @@ QString folderOf(const QString& path)
 
 QString lastPart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-QString childOf(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 // Folders stay above files whichever way a column sorts; names sort as the listing has them.
 class EntryItem : public QTreeWidgetItem {
 public:
@@ -61,12 +55,6 @@ public:
         return data(NameColumn, OrderRole).toLongLong() < other.data(NameColumn, OrderRole).toLongLong();
     }
 };
-
-QString homeFolder()
-{
-    const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : platform::fileNameFromBytes(home);
-}
 }  // namespace
 
 FileChooser::FileChooser(QWidget* parent, const QString& caption, Mode mode, const QString& start,
@@ -104,7 +92,7 @@ FileChooser::FileChooser(QWidget* parent, const QString& caption, Mode mode, con
         item->setToolTip(platform::fileNameForDisplay(path));
     };
     place(QStyle::SP_DirIcon, QStringLiteral("Data Files"), paths::dataDir());
-    place(QStyle::SP_DirHomeIcon, QStringLiteral("Home"), homeFolder());
+    place(QStyle::SP_DirHomeIcon, QStringLiteral("Home"), platform::homeFolder());
     place(QStyle::SP_DriveHDIcon, QStringLiteral("Computer"), QStringLiteral("/"));
     places_->setIconSize(QSize(16, 16));
 
@@ -279,7 +267,7 @@ void FileChooser::activate(QTreeWidgetItem* item)
 {
     if (!item) return;
     if (item->data(NameColumn, FolderRole).toBool()) {
-        setFolder(childOf(folder_, item->data(NameColumn, NameRole).toString()));
+        setFolder(platform::absoluteFileName(item->data(NameColumn, NameRole).toString(), folder_));
         return;
     }
     nameEdit_->setText(item->text(NameColumn));
