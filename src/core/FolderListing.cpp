@@ -1,7 +1,6 @@
 #include "core/FolderListing.h"
 
 #include <QCollator>
-#include <QDir>
 #include <algorithm>
 
 #include "core/Platform.h"
@@ -51,9 +50,7 @@ NameFilter::NameFilter(const QString& filter)
             expressions_.clear();
             return;
         }
-        expressions_.emplace_back(
-            QRegularExpression::fromWildcard(p, Qt::CaseInsensitive, QRegularExpression::UnanchoredWildcardConversion));
-        expressions_.back().setPattern(QStringLiteral("\\A(?:%1)\\z").arg(expressions_.back().pattern()));
+        expressions_.push_back(QRegularExpression::fromWildcard(p, Qt::CaseInsensitive));  // the whole name
     }
 }
 
