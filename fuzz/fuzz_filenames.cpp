@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c.isHighSurrogate()) check(i + 1 < shown.size() && shown[i + 1].isLowSurrogate());
         if (c.isLowSurrogate()) check(i > 0 && shown[i - 1].isHighSurrogate());
     }
-    check(kvr::platform::isDisplayOnlyName(name) == (shown != name));
     // A chooser's type filter decides on any name shown.
     static const kvr::NameFilter filter(QStringLiteral("Data (*.TXT *.000 KVR_????.*)"));
     (void)filter.matches(shown);

@@ -1,46 +1,38 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
-#include <QDir>
-#include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include "core/FolderListing.h"
 #include "core/Platform.h"
+#include "support/TestSupport.h"
 
 using namespace kvr;
 
 namespace {
-void makeFile(const QByteArray& path, const QByteArray& content)
-{
-    FILE* f = std::fopen(path.constData(), "wb");
-    ASSERT_TRUE(f);
-    std::fwrite(content.constData(), 1, size_t(content.size()), f);
-    std::fclose(f);
-}
+class FolderListing : public test::HomeTest {};
 }  // namespace
 
 // A folder as the chooser lists it: folders (and links to them) first, names in the order a
 // person reads them, a name that is not UTF-8 by its own bytes, hidden names only when asked.
-TEST(FolderListing, ListsEveryEntryByItsBytesFoldersFirst)
+TEST_F(FolderListing, ListsEveryEntryByItsBytesFoldersFirst)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray base = QFile::encodeName(dir.path()) + '/';
-    makeFile(base + "caf\xE9.TXT", "12345");
-    makeFile(base + "alpha10.txt", "");
-    makeFile(base + "Alpha9.txt", "");
-    makeFile(base + "zeta.txt", "");
-    makeFile(base + ".hidden", "");
+    const QString folder = home() + QStringLiteral("/list");
+    const QByteArray base = platform::fileNameBytes(folder) + '/';
+    const auto make = [&](const QByteArray& name, const QByteArray& content) {
+        test::writeFile(platform::fileNameFromBytes(base + name), content);
+    };
+    make("caf\xE9.TXT", "12345");
+    make("alpha10.txt", "");
+    make("Alpha9.txt", "");
+    make("zeta.txt", "");
+    make(".hidden", "");
     ASSERT_EQ(::mkdir(base + "Sub", 0755), 0);
     ASSERT_EQ(::mkdir(base + "\xE9t\xE9", 0755), 0);
     ASSERT_EQ(::symlink("Sub", base + "link-to-sub"), 0);
     ASSERT_EQ(::symlink("gone", base + "dangling"), 0);
 
-    const QString folder = platform::fileNameFromBytes(QFile::encodeName(dir.path()));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const std::vector<FolderEntry> entries = listFolder(folder);
     QLocale::setDefault(QLocale::system());
@@ -56,16 +48,15 @@ TEST(FolderListing, ListsEveryEntryByItsBytesFoldersFirst)
     EXPECT_FALSE(entries[6].folder);
     EXPECT_GT(entries[5].modified, 0);
     EXPECT_EQ(platform::fileNameForDisplay(entries[5].name), QString::fromUtf8("caf\xC3\xA9.TXT"));
-    EXPECT_TRUE(platform::isDisplayOnlyName(entries[5].name));
-    EXPECT_FALSE(platform::isDisplayOnlyName(entries[7].name));
+    EXPECT_NE(platform::fileNameForDisplay(entries[5].name), entries[5].name);
+    EXPECT_EQ(platform::fileNameForDisplay(entries[7].name), entries[7].name);
 
     const std::vector<FolderEntry> all = listFolder(folder, true);
     EXPECT_EQ(all.size(), entries.size() + 1);
     EXPECT_TRUE(listFolder(folder + QStringLiteral("/missing")).empty());
-    std::filesystem::remove_all(base.constData());  // Qt cannot list the names that are not UTF-8
 }
 
-TEST(FolderListing, FiltersMatchNamesCaseAsideAndNameTheirExtension)
+TEST_F(FolderListing, FiltersMatchNamesCaseAsideAndNameTheirExtension)
 {
     const struct {
         const char* filter;
@@ -98,7 +89,7 @@ TEST(FolderListing, FiltersMatchNamesCaseAsideAndNameTheirExtension)
 }
 
 // A save chooser's name follows the type picked, and only when it ends as the old type does.
-TEST(FolderListing, ANameTakesTheExtensionOfTheTypePicked)
+TEST_F(FolderListing, ANameTakesTheExtensionOfTheTypePicked)
 {
     const NameFilter png("PNG image (*.png)"), pdf("PDF document (*.pdf)"), all("All Files (*)");
     const struct {
