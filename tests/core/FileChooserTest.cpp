@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +7,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,6 +14,8 @@
 #include "core/Platform.h"
 #include "core/SafeFile.h"
 #include "core/ui/FileChooser.h"
+#include "core/ui/KvrApplication.h"
+#include "support/TestSupport.h"
 
 using namespace kvr;
 using kvr::ui::FileChooser;
@@ -44,26 +42,22 @@ private:
     QTimer timer_;
 };
 
-class FileChooserTest : public ::testing::Test {
+class FileChooserTest : public test::HomeTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        base_ = QFile::encodeName(dir_.path());
-        folder = platform::fileNameFromBytes(base_);
+        HomeTest::SetUp();
+        folder = home() + "/pick";
+        base_ = platform::fileNameBytes(folder);
         make("caf\xE9.TXT", "#\tLatin-1\r\n");
         make("plain.TXT", "");
         make("chart.png", "");
         make(".hidden", "");
-        ASSERT_EQ(::mkdir(base_ + "/Sub", 0755), 0);
         make("Sub/inner.TXT", "");
     }
     void make(const QByteArray& name, const QByteArray& content)
     {
-        FILE* f = std::fopen(base_ + '/' + name, "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(content.constData(), 1, size_t(content.size()), f);
-        std::fclose(f);
+        test::writeFile(platform::fileNameFromBytes(base_ + '/' + name), content);
     }
     static QStringList shown(FileChooser& d)
     {
@@ -102,10 +96,6 @@ protected:
     }
     QByteArray bytesOf(const QString& name) const { return platform::fileNameBytes(name); }
 
-    // Qt cannot list a name that is not UTF-8, so it could not remove the folder itself.
-    void TearDown() override { std::filesystem::remove_all(base_.constData()); }
-
-    QTemporaryDir dir_;
     QByteArray base_;
     QString folder;
     const QString cafe = QString::fromUtf8("caf\xC3\xA9.TXT");
@@ -243,4 +233,19 @@ TEST_F(FileChooserTest, SavesAskBeforeReplacingAndFollowTheTypePicked)
     EXPECT_TRUE(nowhere.isVisible());
     ASSERT_EQ(ok.texts.size(), 1);
     EXPECT_TRUE(ok.texts[0].contains("does not exist"));
+}
+
+// The error box reads a file name in its text as the name was meant: a Latin-1 byte as its
+// letter, not as the replacement mark a lone escape draws as.
+TEST(ErrorBox, ShowsAFileNameAsItReads)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    ui::showError("\"" + platform::fileNameFromBytes("/data/caf\xE9.TXT") + "\" cannot be read.");
+    EXPECT_EQ(shown, QString::fromUtf8("\"/data/caf\xC3\xA9.TXT\" cannot be read."));
 }

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <filesystem>
 
 #include "E2ETest.h"
 #include "TextFit.h"
@@ -14,15 +13,7 @@
 
 namespace kvr::e2e {
 namespace {
-class UnusualNames : public E2ETest {
-protected:
-    // Qt cannot list a name that is not UTF-8, so the home's removal would leave it behind.
-    void TearDown() override
-    {
-        E2ETest::TearDown();
-        std::filesystem::remove_all(platform::fileNameBytes(paths::dataDir()).constData());
-    }
-};
+class UnusualNames : public E2ETest {};
 }  // namespace
 
 // A data file written under a Latin-1 name by an older program: File > Open lists it with its
