@@ -1,7 +1,5 @@
 #include "export/OdvWriter.h"
 
-#include "qc/QcTests.h"
-
 #include <QFileInfo>
 #include <cmath>
 
@@ -10,6 +8,7 @@
 #include "core/OutputFile.h"
 #include "export/ExportText.h"
 #include "export/TextRowsWriter.h"
+#include "qc/QcTests.h"
 
 namespace kvr {
 
